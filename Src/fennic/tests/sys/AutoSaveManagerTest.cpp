@@ -525,6 +525,52 @@ TEST_F(AutoSaveTest, TheCrashCheckAndTheRecoveryGoByEachRunsLockBeforeTheKeys)
     }
 }
 
+// Runs killed a moment ago (zombies, whose process ids still answer) hold no
+// lock and count as ended: a start with a file keeps only the last one's
+// work and lock, a start without one none; a running run's stays.
+TEST_F(AutoSaveTest, RunsJustKilledCountAsEndedSoTheFolderKeepsOneEndedRunsWork)
+{
+    m_Manager.SetProcessRunning([](uint32_t) { return true; });
+    m_Manager.SetWriterTimings(60000, 1000);
+    const OtherRunHoldingALock running(AutoSaveManager::RunLockPath(m_sFolder, 777));
+    OtherRunHoldingALock older(AutoSaveManager::RunLockPath(m_sFolder, 555));
+    OtherRunHoldingALock last(AutoSaveManager::RunLockPath(m_sFolder, 556));
+    older.Kill();
+    last.Kill();
+    const struct
+    {
+        const char* pName;
+        bool bKeptByAStartWithAFile;
+        bool bKeptByAStartWithout;
+    } files[] = {
+        {"autosave_555_2021-01-01_00_00_00.fnx", false, false},
+        {"autosave_556_2021-01-02_00_00_00.fnx", true, false},
+        {"autosave_777_2021-01-01_00_00_00.fnx", true, true},
+    };
+    for (const auto& file : files) {
+        Touch(QLatin1String(file.pName));
+    }
+    SetKey("AutoSave/MostRecent", QStringLiteral("autosave_556_2021-01-02_00_00_00.fnx"));
+    auto LockExists = [this](uint32_t nProcessID) {
+        return QFileInfo::exists(AutoSaveManager::RunLockPath(m_sFolder, nProcessID));
+    };
+    m_Manager.WriteStartupKey(false);
+    for (const auto& file : files) {
+        EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithAFile)
+            << "with a file: " << file.pName;
+    }
+    EXPECT_FALSE(LockExists(555));
+    EXPECT_TRUE(LockExists(556)) << "the kept work's run still reads as one that ended without closing";
+    m_Manager.WriteStartupKey();
+    for (const auto& file : files) {
+        EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithout)
+            << "without: " << file.pName;
+    }
+    EXPECT_FALSE(LockExists(556));
+    EXPECT_TRUE(LockExists(777));
+    EXPECT_TRUE(LockExists(4312)) << "this run's own";
+}
+
 // A clean close removes the auto-saves the run wrote and its lock, so the
 // next start sees no crash of it; another run's work that ended without
 // closing is left for that start to offer, although the keys now name the
