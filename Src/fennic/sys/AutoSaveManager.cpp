@@ -131,9 +131,19 @@ size_t AutoSaveManager::GetQueueLength()
     return nLength;
 }
 
+QString AutoSaveManager::RunLockPath(const QString& sFolder, uint32_t nProcessID)
+{
+    return sFolder + QStringLiteral("runs/%1.lock").arg(static_cast<int>(nProcessID));
+}
+
 void AutoSaveManager::WriteStartupKey(bool bDeleteOlder)
 {
     StoreKey(StartupKey, GetProcessID());
+    const QString sLock = RunLockPath(xgm::AbstractUI::GetAutoSavePath(true), GetProcessID());
+    if (!m_RunLock.Take(xgm::AbstractUI::ToUtf8String(sLock))) {
+        fcLog::Printf("[AutoSaveManager] could not lock %s: other runs tell this one by its process id",
+                      sLock.toUtf8().constData());
+    }
     if (bDeleteOlder) {
         DeleteAllAutoSaves();
     } else {
@@ -154,9 +164,27 @@ void AutoSaveManager::WriteShutdownKey()
     if (!m_bActive) {
         return;
     }
+    // Nothing is written after the close: a write in progress ends first.
+    StopWriter();
     m_Lock.Lock();
     StoreKey(ShutdownKey, GetProcessID());
     m_Lock.Unlock();
+    // The work was saved or let go: this run's auto-saves are no longer
+    // needed, and none is left for the next start to take for a crash's.
+    // Recovered auto-saves still kept may carry this run's id (a process id
+    // used again), so then everything stays.
+    QStringList vWritten;
+    {
+        std::lock_guard<std::mutex> lock(m_WrittenMutex);
+        vWritten.swap(m_vWritten);
+    }
+    if (!m_bRecoveredPending) {
+        const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+        for (const QString& sName : vWritten) {
+            QFile::remove(sFolder + sName);
+        }
+    }
+    m_RunLock.Release(true);
 }
 
 bool AutoSaveManager::LastWasCleanShutdown()
@@ -164,8 +192,27 @@ bool AutoSaveManager::LastWasCleanShutdown()
     if (xgm::AbstractUI::IsDevelMode()) {
         return true;
     }
+    const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
     QStringList vFiles;
-    if (!xgm::AbstractUI::ListFolderContents(xgm::AbstractUI::GetAutoSavePath(true), vFiles) || vFiles.isEmpty()) {
+    xgm::AbstractUI::ListFolderContents(sFolder, vFiles);
+    // A run that left its lock ended without closing, since a clean close
+    // removes its auto-saves and its lock; a run without a lock is judged by
+    // the keys.
+    bool bUnmarked = false;
+    for (const QString& sName : vFiles) {
+        uint32_t nProcessID = 0;
+        if (IsTemporaryName(sName) || !ParseAutoSaveProcessID(sName, nProcessID)) {
+            continue;
+        }
+        const RunState state = StateOfRun(sFolder, nProcessID);
+        if (state == RunState::Ended) {
+            fcLog::Printf("[AutoSaveManager::LastWasCleanShutdown] run %d ended without closing. Assuming crash.",
+                          static_cast<int>(nProcessID));
+            return false;
+        }
+        bUnmarked = bUnmarked || state == RunState::Unmarked;
+    }
+    if (!bUnmarked) {
         return true;
     }
     const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
@@ -196,8 +243,14 @@ std::shared_ptr<fc::SceneArchive> AutoSaveManager::LoadMostRecentAutoSave()
         const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
         sMostRecent = pSettings->value(QLatin1String(MostRecentKey)).toString();
     }
+    // Only the work of a run that is not running: a running one's is its own.
+    auto IsOffered = [this, &sFolder](const QString& sName) {
+        uint32_t nProcessID = 0;
+        return ParseAutoSaveProcessID(sName, nProcessID) && StateOfRun(sFolder, nProcessID) != RunState::Running;
+    };
     // "MostRecent" is a plain name inside the auto-save folder.
-    if (!sMostRecent.isEmpty() && !sMostRecent.contains(QLatin1Char('/')) && sMostRecent != QStringLiteral("..")) {
+    if (!sMostRecent.isEmpty() && !sMostRecent.contains(QLatin1Char('/')) && sMostRecent != QStringLiteral("..") &&
+        IsOffered(sMostRecent)) {
         if (std::shared_ptr<fc::SceneArchive> pArchive = ReadArchive(sFolder + sMostRecent)) {
             return pArchive;
         }
@@ -206,7 +259,7 @@ std::shared_ptr<fc::SceneArchive> AutoSaveManager::LoadMostRecentAutoSave()
     const QFileInfoList vFiles = QDir(sFolder).entryInfoList(QStringList{QStringLiteral("autosave_*.fnx")},
                                                              QDir::Files | QDir::NoSymLinks, QDir::Time);
     for (const QFileInfo& file : vFiles) {
-        if (file.fileName() == sMostRecent) {
+        if (file.fileName() == sMostRecent || !IsOffered(file.fileName())) {
             continue;
         }
         if (std::shared_ptr<fc::SceneArchive> pArchive = ReadArchive(file.absoluteFilePath())) {
@@ -216,15 +269,47 @@ std::shared_ptr<fc::SceneArchive> AutoSaveManager::LoadMostRecentAutoSave()
     return nullptr;
 }
 
-bool AutoSaveManager::IsOtherRunningProcessFile(const QString& sName) const
+AutoSaveManager::RunState AutoSaveManager::StateOfRun(const QString& sFolder, uint32_t nProcessID) const
 {
-    uint32_t nProcessID = 0;
-    return ParseAutoSaveProcessID(sName, nProcessID) && nProcessID != GetProcessID() && m_ProcessRunning(nProcessID);
+    switch (AutoSaveRunLock::Probe(xgm::AbstractUI::ToUtf8String(RunLockPath(sFolder, nProcessID)))) {
+    case AutoSaveRunLock::State::Free:
+        return RunState::Ended;
+    case AutoSaveRunLock::State::Held:
+        return nProcessID == GetProcessID() ? RunState::Unmarked : RunState::Running;
+    case AutoSaveRunLock::State::Missing:
+    case AutoSaveRunLock::State::Unknown:
+        break;
+    }
+    return RunState::Unmarked;
 }
 
-bool AutoSaveManager::IsEndedRunFile(const QString& sName, uint32_t& nProcessID) const
+bool AutoSaveManager::IsOtherRunningProcessFile(const QString& sFolder, const QString& sName) const
 {
-    return ParseAutoSaveProcessID(sName, nProcessID) && nProcessID != GetProcessID() && !m_ProcessRunning(nProcessID);
+    uint32_t nProcessID = 0;
+    if (!ParseAutoSaveProcessID(sName, nProcessID) || nProcessID == GetProcessID()) {
+        return false;
+    }
+    const RunState state = StateOfRun(sFolder, nProcessID);
+    return state == RunState::Running || (state == RunState::Unmarked && m_ProcessRunning(nProcessID));
+}
+
+bool AutoSaveManager::IsEndedRunFile(const QString& sFolder, const QString& sName, uint32_t& nProcessID) const
+{
+    return ParseAutoSaveProcessID(sName, nProcessID) && nProcessID != GetProcessID() &&
+           !IsOtherRunningProcessFile(sFolder, sName);
+}
+
+void AutoSaveManager::RemoveFreeRunLocks(const QString& sFolder, bool bKeep, uint32_t nKept) const
+{
+    const QString sLocks = sFolder + QStringLiteral("runs/");
+    const QString sKept = bKeep ? QFileInfo(RunLockPath(sFolder, nKept)).fileName() : QString();
+    QStringList vLocks;
+    xgm::AbstractUI::ListFolderContents(sLocks, vLocks);
+    for (const QString& sName : vLocks) {
+        if (sName != sKept) {
+            RemoveUnlessWritten(sLocks + sName);
+        }
+    }
 }
 
 void AutoSaveManager::DeleteAllAutoSaves()
@@ -233,10 +318,11 @@ void AutoSaveManager::DeleteAllAutoSaves()
     QStringList vFiles;
     xgm::AbstractUI::ListFolderContents(sFolder, vFiles);
     for (const QString& sName : vFiles) {
-        if (!IsOtherRunningProcessFile(sName)) {
+        if (!IsOtherRunningProcessFile(sFolder, sName)) {
             RemoveUnlessWritten(sFolder + sName);
         }
     }
+    RemoveFreeRunLocks(sFolder, false, 0);
 }
 
 void AutoSaveManager::DeleteAutoSavesOfOlderRuns()
@@ -252,12 +338,12 @@ void AutoSaveManager::DeleteAutoSavesOfOlderRuns()
         sMostRecent = pSettings->value(QLatin1String(MostRecentKey)).toString();
     }
     uint32_t nKept = 0;
-    bool bKept = vFiles.contains(sMostRecent) && IsEndedRunFile(sMostRecent, nKept);
+    bool bKept = vFiles.contains(sMostRecent) && IsEndedRunFile(sFolder, sMostRecent, nKept);
     if (!bKept) {
         QDateTime newest;
         for (const QString& sName : vFiles) {
             uint32_t nProcessID = 0;
-            if (IsEndedRunFile(sName, nProcessID)) {
+            if (IsEndedRunFile(sFolder, sName, nProcessID)) {
                 const QDateTime modified = QFileInfo(sFolder + sName).lastModified();
                 if (!bKept || modified > newest) {
                     bKept = true;
@@ -269,10 +355,11 @@ void AutoSaveManager::DeleteAutoSavesOfOlderRuns()
     }
     for (const QString& sName : vFiles) {
         uint32_t nProcessID = 0;
-        if (IsTemporaryName(sName) || (IsEndedRunFile(sName, nProcessID) && !(bKept && nProcessID == nKept))) {
+        if (IsTemporaryName(sName) || (IsEndedRunFile(sFolder, sName, nProcessID) && !(bKept && nProcessID == nKept))) {
             RemoveUnlessWritten(sFolder + sName);
         }
     }
+    RemoveFreeRunLocks(sFolder, bKept, nKept);
 }
 
 void AutoSaveManager::ReleaseRecoveredAutoSaves()
@@ -338,6 +425,18 @@ bool AutoSaveManager::AutoSaveFile(const std::shared_ptr<fc::SceneArchive>& pArc
         }
         return false;
     }
+    {
+        // Pruning leaves ten: the names of files gone are dropped now and then,
+        // so that a long session's list stays short.
+        std::lock_guard<std::mutex> lock(m_WrittenMutex);
+        m_vWritten.append(sName);
+        if (m_vWritten.size() > 64) {
+            m_vWritten.erase(
+                std::remove_if(m_vWritten.begin(), m_vWritten.end(),
+                               [&sFolder](const QString& sWritten) { return !QFileInfo::exists(sFolder + sWritten); }),
+                m_vWritten.end());
+        }
+    }
     StoreKey(MostRecentKey, sName);
     return true;
 }
@@ -397,6 +496,10 @@ void AutoSaveManager::RunWriter()
             AutoSaveFile(pArchive);
             pArchive.reset();
             PruneAutoSaves(10);
+            // A lock removed by hand is made again, so that other starts go
+            // on seeing this run.
+            m_RunLock.Take(
+                xgm::AbstractUI::ToUtf8String(RunLockPath(xgm::AbstractUI::GetAutoSavePath(true), GetProcessID())));
         }
     } while (WriterWait(m_nPeriodMs));
 }

@@ -1,7 +1,8 @@
 // Auto-save with an injected clock and process id: file names, pruning, the
 // clean-shutdown check, complete writes, recovery, deletion at start (all of
-// it, or all but the last ended run's work, never a file being written) and
-// the writer thread.
+// it, or all but the last ended run's work, never a file being written), the
+// writer thread, and the runs' locks (held by other processes here) that tell
+// a running run from one that ended.
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,21 @@
 #include <QSettings>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <chrono>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FennicTestUtil.h"
 #include "SceneGraph/SceneArchive.h"
 #include "base/AtomicFileWriter.h"
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveManager.h"
+#include "sys/AutoSaveRunLock.h"
 #include "sys/Config.h"
 #include "sys/FCCompressor.h"
 #include "sys/MainThreadQueue.h"
@@ -340,6 +348,270 @@ TEST_F(AutoSaveTest, SettingsWrittenFromTwoThreadsAtOnceAreAllKept)
         EXPECT_EQ(pSettings->value(QStringLiteral("Stress/Key%1").arg(i)).toInt(), i) << i;
     }
     EXPECT_EQ(pSettings->value(QStringLiteral("Options/ShowGroundPlaneGrid")).toString(), QStringLiteral("false"));
+}
+
+// ---- Runs told by their locks -------------------------------------------------------
+
+// Another process holding a run's lock, as a running program does, until it
+// is killed.
+class OtherRunHoldingALock
+{
+public:
+    explicit OtherRunHoldingALock(const QString& sPath)
+    {
+        int vTaken[2] = {-1, -1};
+        if (::pipe(vTaken) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return;
+        }
+        m_nPid = ::fork();
+        if (m_nPid == 0) {
+            ::close(vTaken[0]);
+            AutoSaveRunLock lock;
+            const char c = lock.Take(AbstractUI::ToUtf8String(sPath)) ? 'y' : 'n';
+            (void)!::write(vTaken[1], &c, 1);
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(vTaken[1]);
+        char c = 0;
+        EXPECT_TRUE(m_nPid > 0 && ::read(vTaken[0], &c, 1) == 1 && c == 'y') << "the other run takes its lock";
+        ::close(vTaken[0]);
+    }
+    ~OtherRunHoldingALock()
+    {
+        Kill();
+        if (m_nPid > 0) {
+            ::waitpid(m_nPid, nullptr, 0);
+        }
+    }
+    OtherRunHoldingALock(const OtherRunHoldingALock&) = delete;
+    OtherRunHoldingALock& operator=(const OtherRunHoldingALock&) = delete;
+
+    // kill -9; the process stays a zombie until the destructor reaps it.
+    void Kill()
+    {
+        if (m_nPid > 0 && !m_bKilled) {
+            m_bKilled = true;
+            ::kill(m_nPid, SIGKILL);
+            siginfo_t info{};
+            EXPECT_EQ(::waitid(P_PID, static_cast<id_t>(m_nPid), &info, WEXITED | WNOWAIT), 0);
+        }
+    }
+    pid_t Pid() const { return m_nPid; }
+
+private:
+    pid_t m_nPid = -1;
+    bool m_bKilled = false;
+};
+
+// A user's start (no development root, so that the crash check looks) with
+// a home of its own while the object lives.
+class UserMode
+{
+public:
+    explicit UserMode(const char* pName)
+        : m_sHome(fc::test::TemporaryRoot() + QLatin1Char('/') + QLatin1String(pName)),
+          m_Home("HOME", m_sHome.toUtf8().constData()),
+          m_NormalMode("_HLVD_ROOT", nullptr)
+    {
+        QDir().mkpath(m_sHome + QStringLiteral("/Documents/fennic"));
+        Config::GetInstance()->SetOverrideBasePath(QString());
+    }
+
+private:
+    QString m_sHome;
+    fc::test::ScopedEnvironment m_Home;
+    fc::test::ScopedEnvironment m_NormalMode;
+};
+
+TEST(AutoSaveRunLockTest, ARunIsRunningWhileItHoldsItsLockAndEndedOnceKilledThoughNotYetReaped)
+{
+    const QString sFolder = fc::test::TemporaryRoot() + QStringLiteral("/run_locks/");
+    QDir().mkpath(sFolder);
+    const std::string sPath = AbstractUI::ToUtf8String(sFolder + QStringLiteral("runs/7.lock"));
+    EXPECT_EQ(AutoSaveRunLock::Probe(sPath), AutoSaveRunLock::State::Missing);
+    OtherRunHoldingALock other(QString::fromStdString(sPath));
+    EXPECT_EQ(AutoSaveRunLock::Probe(sPath), AutoSaveRunLock::State::Held);
+    // A second run of the same id (another PID namespace) cannot have it.
+    AutoSaveRunLock mine;
+    EXPECT_FALSE(mine.Take(sPath));
+    other.Kill();
+    // The process still exists (kill(pid, 0) succeeds) but can write no more.
+    EXPECT_EQ(::kill(other.Pid(), 0), 0) << "a zombie";
+    EXPECT_EQ(AutoSaveRunLock::Probe(sPath), AutoSaveRunLock::State::Free);
+    EXPECT_TRUE(mine.Take(sPath));
+    EXPECT_EQ(AutoSaveRunLock::Probe(sPath), AutoSaveRunLock::State::Held);
+    // A lock file removed under the run (by hand) is made again.
+    ASSERT_EQ(::unlink(sPath.c_str()), 0);
+    EXPECT_EQ(AutoSaveRunLock::Probe(sPath), AutoSaveRunLock::State::Missing);
+    EXPECT_TRUE(mine.Take(sPath));
+    EXPECT_EQ(AutoSaveRunLock::Probe(sPath), AutoSaveRunLock::State::Held);
+    // A clean-up cannot remove a held lock; a released one goes with its file.
+    EXPECT_FALSE(xgm::AtomicFileWriter::RemoveUnlessHeld(sPath));
+    mine.Release(true);
+    EXPECT_EQ(AutoSaveRunLock::Probe(sPath), AutoSaveRunLock::State::Missing);
+}
+
+// Run 555 left an auto-save, and run 777, which runs, one too (the newest,
+// and "MostRecent"), whatever the keys say. 777's work is never offered;
+// 555's is when its lock is there and free (it ended without closing, also
+// where the process id 555 is in use here), else as the keys tell when it
+// left no lock.
+TEST_F(AutoSaveTest, TheCrashCheckAndTheRecoveryGoByEachRunsLockBeforeTheKeys)
+{
+    enum class Lock
+    {
+        Held,
+        Free,
+        None
+    };
+    const struct
+    {
+        const char* pLabel;
+        Lock lock555;
+        QVariant startup;
+        QVariant shutdown;
+        bool bCrash;
+    } cases[] = {
+        {"555 killed; 777 started and another run closed since", Lock::Free, QVariant(778u), QVariant(778u), true},
+        {"555 killed; 777 started since", Lock::Free, QVariant(777u), QVariant(), true},
+        {"555 killed, no keys", Lock::Free, QVariant(), QVariant(), true},
+        {"555 runs, the keys say a crash", Lock::Held, QVariant(555u), QVariant(), false},
+        {"555 left no lock and closed", Lock::None, QVariant(555u), QVariant(555u), false},
+        {"555 left no lock and crashed", Lock::None, QVariant(555u), QVariant(16u), true},
+    };
+    std::shared_ptr<fc::SceneArchive> pWork = CreateSceneArchive();
+    pWork->NewDataBlock()->GetSerializer().WriteInt(555);
+    std::shared_ptr<fc::SceneArchive> pRunning = CreateSceneArchive();
+    pRunning->NewDataBlock()->GetSerializer().WriteInt(777);
+    const QString sWork = QStringLiteral("autosave_555_2021-01-01_00_00_00.fnx");
+    const QString sRunning = QStringLiteral("autosave_777_2021-01-02_00_00_00.fnx");
+    const UserMode user("locks_home");
+    m_sFolder = AbstractUI::GetAutoSavePath(true);
+    m_Manager.SetProcessRunning([](uint32_t) { return true; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pLabel);
+        QDir(m_sFolder).removeRecursively();
+        QDir().mkpath(m_sFolder);
+        ASSERT_TRUE(pWork->WriteSingleFile(AbstractUI::ToUtf8String(m_sFolder + sWork)));
+        ASSERT_TRUE(pRunning->WriteSingleFile(AbstractUI::ToUtf8String(m_sFolder + sRunning)));
+        QFile work(m_sFolder + sWork);
+        ASSERT_TRUE(work.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(work.setFileTime(QDateTime(QDate(2021, 1, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+        SetKey("AutoSave/MostRecent", sRunning);
+        SetKey("AutoSave/Startup", c.startup);
+        SetKey("AutoSave/Shutdown", c.shutdown);
+        const OtherRunHoldingALock running(AutoSaveManager::RunLockPath(m_sFolder, 777));
+        std::unique_ptr<OtherRunHoldingALock> p555;
+        if (c.lock555 != Lock::None) {
+            p555 = std::make_unique<OtherRunHoldingALock>(AutoSaveManager::RunLockPath(m_sFolder, 555));
+            if (c.lock555 == Lock::Free) {
+                p555->Kill();
+            }
+        }
+        EXPECT_EQ(m_Manager.LastWasCleanShutdown(), !c.bCrash);
+        const std::shared_ptr<fc::SceneArchive> pRead = m_Manager.LoadMostRecentAutoSave();
+        if (c.lock555 == Lock::Held) {
+            EXPECT_EQ(pRead, nullptr) << "both runs run: nothing to recover";
+            continue;
+        }
+        ASSERT_NE(pRead, nullptr);
+        ASSERT_NE(pRead->GetDataBlock(1), nullptr);
+        int32_t nValue = 0;
+        EXPECT_TRUE(pRead->GetDataBlock(1)->GetSerializer().ReadInt(nValue));
+        EXPECT_EQ(nValue, 555) << "555's work, not the running 777's";
+    }
+}
+
+// Runs killed a moment ago (zombies, whose process ids still answer) hold no
+// lock and count as ended: a start with a file keeps only the last one's
+// work and lock, a start without one none; a running run's stays.
+TEST_F(AutoSaveTest, RunsJustKilledCountAsEndedSoTheFolderKeepsOneEndedRunsWork)
+{
+    m_Manager.SetProcessRunning([](uint32_t) { return true; });
+    m_Manager.SetWriterTimings(60000, 1000);
+    const OtherRunHoldingALock running(AutoSaveManager::RunLockPath(m_sFolder, 777));
+    OtherRunHoldingALock older(AutoSaveManager::RunLockPath(m_sFolder, 555));
+    OtherRunHoldingALock last(AutoSaveManager::RunLockPath(m_sFolder, 556));
+    older.Kill();
+    last.Kill();
+    const struct
+    {
+        const char* pName;
+        bool bKeptByAStartWithAFile;
+        bool bKeptByAStartWithout;
+    } files[] = {
+        {"autosave_555_2021-01-01_00_00_00.fnx", false, false},
+        {"autosave_556_2021-01-02_00_00_00.fnx", true, false},
+        {"autosave_777_2021-01-01_00_00_00.fnx", true, true},
+    };
+    for (const auto& file : files) {
+        Touch(QLatin1String(file.pName));
+    }
+    SetKey("AutoSave/MostRecent", QStringLiteral("autosave_556_2021-01-02_00_00_00.fnx"));
+    auto LockExists = [this](uint32_t nProcessID) {
+        return QFileInfo::exists(AutoSaveManager::RunLockPath(m_sFolder, nProcessID));
+    };
+    m_Manager.WriteStartupKey(false);
+    for (const auto& file : files) {
+        EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithAFile)
+            << "with a file: " << file.pName;
+    }
+    EXPECT_FALSE(LockExists(555));
+    EXPECT_TRUE(LockExists(556)) << "the kept work's run still reads as one that ended without closing";
+    m_Manager.WriteStartupKey();
+    for (const auto& file : files) {
+        EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithout)
+            << "without: " << file.pName;
+    }
+    EXPECT_FALSE(LockExists(556));
+    EXPECT_TRUE(LockExists(777));
+    EXPECT_TRUE(LockExists(4312)) << "this run's own";
+}
+
+// A clean close removes the auto-saves the run wrote and its lock, so the
+// next start sees no crash of it; another run's work that ended without
+// closing is left for that start to offer, although the keys now name the
+// run that closed in both. Recovered auto-saves still kept stay.
+TEST_F(AutoSaveTest, ACleanCloseRemovesTheRunsOwnAutoSavesAndLockAndNoOtherRunsWork)
+{
+    m_Manager.SetWriterTimings(60000, 1000);
+    const UserMode user("clean_close_home");
+    m_sFolder = AbstractUI::GetAutoSavePath(true);
+    for (const bool bRecoveredKept : {false, true}) {
+        SCOPED_TRACE(bRecoveredKept ? "recovered auto-saves kept" : "nothing recovered");
+        QDir(m_sFolder).removeRecursively();
+        QDir().mkpath(m_sFolder);
+        m_Manager.WriteStartupKey();
+        ASSERT_TRUE(m_Manager.AutoSaveFile(CreateSceneArchive()));
+        ASSERT_TRUE(m_Manager.AutoSaveFile(CreateSceneArchive()));
+        const QStringList vMine = Files();
+        ASSERT_EQ(vMine.size(), 2);
+        {
+            OtherRunHoldingALock killed(AutoSaveManager::RunLockPath(m_sFolder, 555));
+            killed.Kill();
+        }
+        Touch(QStringLiteral("autosave_555_2021-01-01_00_00_00.fnx"));
+        if (bRecoveredKept) {
+            m_Manager.KeepRecoveredAutoSaves();
+        }
+        m_Manager.WriteShutdownKey();
+        EXPECT_EQ(Key("AutoSave/Startup").toUInt(), 4312u);
+        EXPECT_EQ(Key("AutoSave/Shutdown").toUInt(), 4312u);
+        for (const QString& sName : vMine) {
+            EXPECT_EQ(QFileInfo::exists(m_sFolder + sName), bRecoveredKept) << sName.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo::exists(m_sFolder + QStringLiteral("autosave_555_2021-01-01_00_00_00.fnx")));
+        EXPECT_EQ(AutoSaveRunLock::Probe(AbstractUI::ToUtf8String(AutoSaveManager::RunLockPath(m_sFolder, 4312))),
+                  AutoSaveRunLock::State::Missing);
+        // The next start (another process) offers 555's work.
+        AutoSaveManager next;
+        next.SetProcessID([] { return 4313u; });
+        EXPECT_FALSE(next.LastWasCleanShutdown());
+        m_Manager.ReleaseRecoveredAutoSaves();
+    }
 }
 
 }  // namespace

@@ -22,8 +22,10 @@
 #include <QWidget>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -31,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -988,6 +991,254 @@ TEST_F(StartupRun, StartsAfterKilledRunsKeepOnlyTheLastKilledRunsAutoSaves)
             }
         }
         EXPECT_EQ(vAfter.join(QLatin1Char(' ')).toStdString(), vKept.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
+// ---- Runs that overlap ------------------------------------------------------------------
+
+// What another start of the program is told: the model it opens, the home
+// and the settings folder it shares with the test.
+const char* const OtherStartModel = "FENNIC_TEST_OTHER_START_MODEL";
+const char* const OtherStartHome = "FENNIC_TEST_OTHER_START_HOME";
+const char* const OtherStartSettings = "FENNIC_TEST_OTHER_START_SETTINGS";
+
+// An ASCII STL of the triangles given by their corners.
+void WriteSTL(const QString& sPath, const std::vector<std::array<std::array<double, 3>, 3>>& vTriangles)
+{
+    std::string sSTL = "solid model\n";
+    for (const auto& triangle : vTriangles) {
+        sSTL += "facet normal 0 0 0\nouter loop\n";
+        for (const auto& corner : triangle) {
+            sSTL += "vertex " + std::to_string(corner[0]) + " " + std::to_string(corner[1]) + " " +
+                    std::to_string(corner[2]) + "\n";
+        }
+        sSTL += "endloop\nendfacet\n";
+    }
+    fc::test::WriteTextFile(sPath, sSTL + "endsolid model\n");
+}
+
+// A coarse CAD box of 10 mm: 12 facets.
+QString WriteCube10(const QString& sFolder)
+{
+    const double v[8][3] = {{0, 0, 0},  {10, 0, 0},  {10, 10, 0},  {0, 10, 0},
+                            {0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}};
+    const int f[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                          {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::vector<std::array<std::array<double, 3>, 3>> vTriangles;
+    for (const auto& t : f) {
+        vTriangles.push_back({{{v[t[0]][0], v[t[0]][1], v[t[0]][2]},
+                               {v[t[1]][0], v[t[1]][1], v[t[1]][2]},
+                               {v[t[2]][0], v[t[2]][1], v[t[2]][2]}}});
+    }
+    const QString sPath = sFolder + QStringLiteral("/cube10.stl");
+    WriteSTL(sPath, vTriangles);
+    return sPath;
+}
+
+// A fan of 40 long thin triangles (100 mm by 0.01 mm), as a scan's strip.
+const unsigned SliverCount = 40;
+QString WriteSlivers(const QString& sFolder)
+{
+    std::vector<std::array<std::array<double, 3>, 3>> vTriangles;
+    for (unsigned i = 0; i < SliverCount; ++i) {
+        vTriangles.push_back({{{0, 0, 0}, {100, i * 0.01, 0}, {100, (i + 1) * 0.01, 0}}});
+    }
+    const QString sPath = sFolder + QStringLiteral("/slivers.stl");
+    WriteSTL(sPath, vTriangles);
+    return sPath;
+}
+
+// Another start of the program in a process of its own: this test program
+// run again with the case OtherStartOfTheProgram below, which opens the
+// model and auto-saves at once (and then at every period) until killed.
+class OtherStart
+{
+public:
+    OtherStart(const QString& sModel, const QString& sHome, const QString& sSettings)
+    {
+        std::vector<std::string> vEnvironment;
+        // Its temporary folder lies in this program's, which goes at the end;
+        // it runs its one case whatever shard or report this program was
+        // given.
+        for (char** p = environ; *p != nullptr; ++p) {
+            if (std::strncmp(*p, "TMPDIR=", 7) != 0 && std::strncmp(*p, "GTEST_", 6) != 0) {
+                vEnvironment.emplace_back(*p);
+            }
+        }
+        const QString sTemporary = NewFolder("other_start_tmp");
+        vEnvironment.push_back("TMPDIR=" + sTemporary.toStdString());
+        vEnvironment.push_back(std::string(OtherStartModel) + "=" + sModel.toStdString());
+        vEnvironment.push_back(std::string(OtherStartHome) + "=" + sHome.toStdString());
+        vEnvironment.push_back(std::string(OtherStartSettings) + "=" + sSettings.toStdString());
+        std::vector<char*> vEnv;
+        for (std::string& s : vEnvironment) {
+            vEnv.push_back(s.data());
+        }
+        vEnv.push_back(nullptr);
+        std::string sProgram = "fennic_startup_tests";
+        std::string sFilter = "--gtest_filter=StartupRun.OtherStartOfTheProgram";
+        char* vArgv[] = {sProgram.data(), sFilter.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const int nError = posix_spawn(&m_nPid, "/proc/self/exe", &actions, nullptr, vArgv, vEnv.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(nError, 0) << std::strerror(nError);
+        if (nError != 0) {
+            m_nPid = -1;
+        }
+    }
+    ~OtherStart()
+    {
+        if (m_nPid > 0) {
+            ::kill(m_nPid, SIGKILL);
+            ::waitpid(m_nPid, nullptr, 0);
+        }
+    }
+    OtherStart(const OtherStart&) = delete;
+    OtherStart& operator=(const OtherStart&) = delete;
+
+    pid_t Pid() const { return m_nPid; }
+    QString Prefix() const { return QStringLiteral("autosave_%1_").arg(m_nPid); }
+    // Its auto-saves in the folder (complete ones only).
+    QStringList AutoSaves(const QString& sFolder) const
+    {
+        return QDir(sFolder).entryList(QStringList{Prefix() + QStringLiteral("*.fnx")}, QDir::Files, QDir::Name);
+    }
+    // Waits (at most two minutes) until the run has written an auto-save;
+    // false when it ended first.
+    bool WaitForAutoSave(const QString& sFolder) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (m_nPid > 0 && AutoSaves(sFolder).isEmpty() && std::chrono::steady_clock::now() < deadline) {
+            siginfo_t info{};
+            if (::waitid(P_PID, static_cast<id_t>(m_nPid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == m_nPid) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return !AutoSaves(sFolder).isEmpty();
+    }
+    // kill -9, leaving the process a zombie: ended, not yet reaped.
+    bool KillLeavingAZombie() const
+    {
+        if (m_nPid <= 0 || ::kill(m_nPid, SIGKILL) != 0) {
+            return false;
+        }
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(m_nPid), &info, WEXITED | WNOWAIT) == 0 && info.si_pid == m_nPid &&
+               info.si_code == CLD_KILLED;
+    }
+
+private:
+    pid_t m_nPid = -1;
+};
+
+// The other start's side of the cases below; skipped when this program is
+// run for its own cases.
+TEST_F(StartupRun, OtherStartOfTheProgram)
+{
+    const char* pModel = std::getenv(OtherStartModel);
+    if (pModel == nullptr) {
+        GTEST_SKIP() << "the other start of the overlapping-runs cases";
+    }
+    REQUIRE_DISPLAY();
+    const QString sSettings = QString::fromUtf8(std::getenv(OtherStartSettings));
+    fc::test::ScopedEnvironment home("HOME", std::getenv(OtherStartHome));
+    fc::test::ScopedEnvironment normalMode("_HLVD_ROOT", nullptr);
+    fc::test::ScopedEnvironment settings("XDG_CONFIG_HOME", sSettings.toUtf8().constData());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, sSettings);
+    Config::GetInstance()->SetOverrideBasePath(QString());
+    AutoSaveManager::GetInstance()->SetWriterTimings(0, 100);
+    m_Services.beforeEventLoop = [] { fc::MainWindow::GetInstance()->OnForceAutosaveGeneration(); };
+    Run({pModel});
+    ADD_FAILURE() << "the other start is killed, it does not end";
+}
+
+// Two runs of the program overlap, A working on a scan's strip and
+// auto-saving, B opened on a box: when A is killed (and only just ended, a
+// zombie not yet reaped), the next start C offers A's work and restores it,
+// whether B closed normally before or still runs; B's auto-saves are never
+// offered nor deleted while B runs.
+TEST_F(StartupRun, AKilledRunsWorkIsOfferedAfterAnotherRunStartedAndEndedOrStillRuns)
+{
+    REQUIRE_DISPLAY();
+    const struct
+    {
+        const char* pLabel;
+        bool bBStillRuns;
+    } cases[] = {
+        {"B started with a file and closed before A was killed", false},
+        {"B still running when A is killed", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pLabel);
+        const UserHome home("overlap_home");
+        // The settings folder the other starts share ("<folder>/Halvard/fennic.ini").
+        const QString sSettings = QDir::cleanPath(fc::test::UseFreshSettingsFile() + QStringLiteral("/../.."));
+        Config::GetInstance()->SetUserPreferenceForDataCollectionSet();
+        const QString sModels = NewFolder("overlap_models");
+        const QString sSlivers = WriteSlivers(sModels), sCube = WriteCube10(sModels);
+        const QString sFolder = AbstractUI::GetAutoSavePath(true);
+        const QString sHome = QString::fromUtf8(std::getenv("HOME"));
+
+        const OtherStart a(sSlivers, sHome, sSettings);
+        ASSERT_TRUE(a.WaitForAutoSave(sFolder)) << "A auto-saves";
+        std::unique_ptr<OtherStart> pB;
+        if (c.bBStillRuns) {
+            pB = std::make_unique<OtherStart>(sCube, sHome, sSettings);
+            ASSERT_TRUE(pB->WaitForAutoSave(sFolder)) << "B auto-saves";
+        } else {
+            // B, opened on the box and closed from its window.
+            m_Presenter.vHeadings.clear();
+            m_Presenter.vAnswers = {1};  // "Don't Save", should the close ask
+            m_Services.beforeEventLoop = [] { QTimer::singleShot(0, [] { fc::MainWindow::GetInstance()->close(); }); };
+            EXPECT_EQ(Run({sCube.toStdString()}), 0);
+            EXPECT_FALSE(m_Presenter.Showed("Restore")) << "A runs: nothing to offer B";
+        }
+        const QStringList vAWork = a.AutoSaves(sFolder);
+        const QStringList vBWork = pB != nullptr ? pB->AutoSaves(sFolder) : QStringList();
+        ASSERT_TRUE(a.KillLeavingAZombie());
+        ASSERT_EQ(::kill(a.Pid(), 0), 0) << "A is a zombie: its process id is still there";
+
+        // C, without a file: "Restore".
+        m_Presenter.vHeadings.clear();
+        m_Presenter.vAnswers = {0};
+        size_t nObjects = 0;
+        unsigned nTriangles = 0;
+        ExitLoopWith(0, [&] {
+            const auto pScene = fc::MainWindow::GetInstance()->GetMainToolsContext()->GetScene();
+            nObjects = pScene->GetObjects().size();
+            if (nObjects == 1) {
+                if (const auto pMesh = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front())) {
+                    nTriangles = pMesh->GetSurface()->GetMesh()->GetTriangleCount();
+                }
+            }
+        });
+        EXPECT_EQ(Run({}), 0);
+        EXPECT_EQ(m_Presenter.vHeadings, std::vector<std::string>{"Restore"}) << "A's work is offered";
+        EXPECT_EQ(nObjects, 1u);
+        EXPECT_EQ(nTriangles, SliverCount) << "A's strip is restored, not B's box";
+        for (const QString& sName : vAWork) {
+            EXPECT_TRUE(QFileInfo::exists(sFolder + sName)) << "restored, kept until saved: " << sName.toStdString();
+        }
+        if (pB != nullptr) {
+            for (const QString& sName : vBWork) {
+                EXPECT_TRUE(QFileInfo::exists(sFolder + sName)) << "B runs: " << sName.toStdString();
+            }
+        }
+        for (const QString& sName : QDir(sFolder).entryList(QStringList{QStringLiteral("autosave_*")}, QDir::Files)) {
+            EXPECT_TRUE(sName.startsWith(a.Prefix()) || (pB != nullptr && sName.startsWith(pB->Prefix())))
+                << "nothing but A's and B's work: " << sName.toStdString();
+        }
+        // Saved or let go, A's work goes, and with it the lock it left.
+        AutoSaveManager::GetInstance()->ReleaseRecoveredAutoSaves();
+        EXPECT_TRUE(a.AutoSaves(sFolder).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(AutoSaveManager::RunLockPath(sFolder, static_cast<uint32_t>(a.Pid()))));
+        if (pB != nullptr) {
+            EXPECT_EQ(pB->AutoSaves(sFolder).isEmpty(), vBWork.isEmpty()) << "B's work stays while B runs";
+        }
     }
 }
 
