@@ -1049,7 +1049,7 @@ QString WriteSlivers(const QString& sFolder)
 }
 
 // Another start of the program in a process of its own: this test program
-// run again with the case OtherStartOfTheProgram below, which opens the
+// run again with the case DISABLED_OtherStartOfTheProgram below, which opens the
 // model and auto-saves at once (and then at every period) until killed.
 class OtherStart
 {
@@ -1076,8 +1076,9 @@ public:
         }
         vEnv.push_back(nullptr);
         std::string sProgram = "fennic_startup_tests";
-        std::string sFilter = "--gtest_filter=StartupRun.OtherStartOfTheProgram";
-        char* vArgv[] = {sProgram.data(), sFilter.data(), nullptr};
+        std::string sFilter = "--gtest_filter=StartupRun.DISABLED_OtherStartOfTheProgram";
+        std::string sDisabled = "--gtest_also_run_disabled_tests";
+        char* vArgv[] = {sProgram.data(), sFilter.data(), sDisabled.data(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -1135,9 +1136,9 @@ private:
     pid_t m_nPid = -1;
 };
 
-// The other start's side of the cases below; skipped when this program is
-// run for its own cases.
-TEST_F(StartupRun, OtherStartOfTheProgram)
+// The other start's side of the cases below: disabled, so that it runs only
+// when a case starts it (and is not listed as skipped in every run).
+TEST_F(StartupRun, DISABLED_OtherStartOfTheProgram)
 {
     const char* pModel = std::getenv(OtherStartModel);
     if (pModel == nullptr) {
