@@ -28,6 +28,7 @@
 #include "prx/model/PrintPlacement.h"
 #include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
+#include "prx/services/PrintServicesMgr.h"
 
 namespace prx {
 namespace {
@@ -166,9 +167,14 @@ std::vector<std::shared_ptr<fc::MeshSO>> MeshObjectsAmong(const std::vector<std:
     return vMeshes;
 }
 
-// The ones the user has not hidden, in order.
+// The ones the user has not hidden, in order. While an online print
+// service is in use its pages show one model at a time and hide the others,
+// which are still priced and ordered: then every object counts as shown.
 std::vector<std::shared_ptr<fc::MeshSO>> ShownAmong(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects)
 {
+    if (PrintServicesMgr::IsServiceInUse()) {
+        return vObjects;
+    }
     std::vector<std::shared_ptr<fc::MeshSO>> vShown;
     for (const std::shared_ptr<fc::MeshSO>& pObject : vObjects) {
         if (pObject != nullptr && pObject->IsVisible()) {

@@ -283,7 +283,9 @@ public:
     /// The print objects the user has not hidden, in order. Only these are
     /// selected, supported, placed on the bed, exported and sent: a hidden
     /// object stays a print object (the list shows it, crossed out) and
-    /// takes part again once the user shows it.
+    /// takes part again once the user shows it. While an online print
+    /// service is in use (its pages hide every model but the current one)
+    /// all print objects.
     std::vector<std::shared_ptr<fc::MeshSO>> GetShownPrintObjects() const;
 
     /// The selected objects become the shown mesh objects among the given
