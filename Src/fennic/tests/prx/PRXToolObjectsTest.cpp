@@ -1,7 +1,8 @@
 // The print tool's object operations: an object split into its shells,
 // named after it, as one undo step; deleting refused when it would empty
 // the bed; both doing nothing without a selection; the combined object; the
-// export of the print objects through the back end in a private folder.
+// export of the print objects through the back end in a private folder; a
+// part the user hid left out of all of it until it is shown.
 
 #include <gtest/gtest.h>
 
