@@ -296,7 +296,7 @@ public:
     /// objects, and the side panel is told.
     void FollowVisibility();
     /// Follows objects added to or removed from the scene: the scene's mesh
-    /// objects become the print objects (the first one selected), the back
+    /// objects become the print objects (the first shown one selected), the back
     /// end gets them, and each is scanned for defects; when none of the
     /// earlier objects is left they are placed on the bed too. Nothing at all
     /// when the scene has the same objects.

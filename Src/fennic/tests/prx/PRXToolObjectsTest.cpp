@@ -223,7 +223,8 @@ TEST_P(PRXToolHiddenPartTest, OnlyShownPartsAreSelectedPlacedExportedAndCombined
     QTemporaryDir out;
     EXPECT_TRUE(pTool->ExportPrintObjects((out.path() + QStringLiteral("/part.stl")).toStdString(), true, true));
     EXPECT_EQ(Fake().assembly.meshes.size(), c.nExported);
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name), c.vFiles);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name).join(QLatin1Char(' ')).toStdString(),
+              c.vFiles.join(QLatin1Char(' ')).toStdString());
     EXPECT_EQ(pTool->BuildCombinedPrintObject()->GetSurface()->GetMesh()->GetTriangleCount(), c.nCombinedTriangles);
 
     KeptBoxes boxes;

@@ -679,15 +679,15 @@ protected:
         ASSERT_EQ(Manager()->GetActiveTool(), nullptr) << pRow;
     }
     // The side panel's Export tile, the files it wrote into a fresh folder
-    // under the name "print.stl".
-    QStringList ExportFiles(QString& sFolder)
+    // under the name "print.stl", in order of their names.
+    std::string ExportFiles(QString& sFolder)
     {
         sFolder = fc::test::NewTestFolder();
         ExportDialog dialog(sFolder + QStringLiteral("/print.stl"));
         fc::test::RecordingModalBoxes boxes;
         Click("ExportTile");
         EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
-        return QDir(sFolder).entryList(QDir::Files, QDir::Name);
+        return QDir(sFolder).entryList(QDir::Files, QDir::Name).join(QLatin1Char(' ')).toStdString();
     }
     fc::QObjectItemWidget* ListRow(const std::shared_ptr<fc::SceneObject>& pObject)
     {
@@ -781,7 +781,7 @@ TEST_F(HiddenSourcePrintWindowTest, MakeSolidsHiddenSourceIsNotSelectedSupported
     EXPECT_EQ(PrintTool()->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount(), nSupports);
 
     QString sFolder;
-    EXPECT_EQ(ExportFiles(sFolder), QStringList{QStringLiteral("print.stl")}) << "one part prints";
+    EXPECT_EQ(ExportFiles(sFolder), "print.stl") << "one part prints";
     std::vector<Triangle> vWritten;
     EXPECT_TRUE(ReadBinaryStl(sFolder + QStringLiteral("/print.stl"), vWritten));
     EXPECT_EQ(vWritten.size(), size_t(pUnion->GetSurface()->GetMesh()->GetTriangleCount() + nSupports));
@@ -794,8 +794,7 @@ TEST_F(HiddenSourcePrintWindowTest, MakeSolidsHiddenSourceIsNotSelectedSupported
     pHiddenRow->PressRow(Qt::NoModifier);
     QApplication::processEvents();
     EXPECT_EQ(Names(PrintTool()->GetSelectedObjects()), std::vector<std::wstring>{pHidden->GetName()});
-    EXPECT_EQ(ExportFiles(sFolder), (QStringList{QStringLiteral("print0.stl"), QStringLiteral("print1.stl"),
-                                                 QStringLiteral("print_combined.stl")}));
+    EXPECT_EQ(ExportFiles(sFolder), "print0.stl print1.stl print_combined.stl");
 
     QAction* pBack = nullptr;
     for (QAction* pMenu : Window()->menuBar()->actions()) {
