@@ -814,11 +814,17 @@ TEST_F(HiddenSourcePrintWindowTest, MakeSolidsHiddenSourceIsNotSelectedSupported
     ASSERT_FALSE(pSphere->IsVisible()) << "modelling keeps what the user hid there";
     ASSERT_EQ(Scene()->GetSelection().size(), 1u) << "the union";
     EXPECT_TRUE(Scene()->GetSelection().front()->IsVisible());
-    EXPECT_NE(Scene()->GetSelection().front(), pSphere) << "not the hidden half";
-    fc::UIManager::GetInstance()->updateActionBarForActiveSelection();
+    EXPECT_NE(Scene()->GetSelection().front()->GetName(), pSphere->GetName()) << "not the hidden half";
+    // The action bar's categories are live for it (for a hidden selection
+    // they are dimmed and a press says "Please select an object which is not
+    // a projection target or hidden.").
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->updateActionBarForActiveSelection();
+    ASSERT_NE(pUI->GetEditButton(), nullptr);
+    EXPECT_TRUE(pUI->GetEditButton()->IsActive()) << "the tools take the selection";
     QPushButton* pMakeSolid = EditPaletteButton(QStringLiteral("Make Solid"));
     ASSERT_NE(pMakeSolid, nullptr);
-    EXPECT_TRUE(pMakeSolid->isEnabled()) << "the tools take the selection";
+    EXPECT_TRUE(pMakeSolid->isEnabled());
 }
 
 }  // namespace
