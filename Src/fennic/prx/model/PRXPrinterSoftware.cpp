@@ -90,7 +90,7 @@ void PRXActionHandler::SendToPrinterSoftware(const PrinterSoftwareInfo& info)
     const QString sBase =
         sFolder + QStringLiteral("Fennic-3DPrint") + Now().toString(QStringLiteral("ddMMyy_hhmmss"));
     const QString sSingle = sBase + QLatin1Char('.') + info.m_sExtension;
-    const bool bCombined = m_pTool->GetPrintObjects().size() >= 2;
+    const bool bCombined = m_pTool->GetShownPrintObjects().size() >= 2;
     if (!m_pTool->ExportPrintObjects(sSingle.toStdString(), IsActivePrinterExtrusion(), bCombined)) {
         ShowModalMessageBox(Tr("Cannot Export"), Tr("Exporting to a file failed..."), fc::ModalIconCritical,
                             Tr("Ok"));

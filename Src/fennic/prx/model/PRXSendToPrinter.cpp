@@ -42,11 +42,11 @@ bool IsPipelinePrinter(const QString& sName)
     return IsPrinter3D(sName.toUtf8().constData(), nWidth, nDepth, nHeight, bAbs, bPla);
 }
 
-// The joint box of the print objects in scene coordinates.
+// The joint box of the shown print objects in scene coordinates.
 bool PrintObjectsBox(const PRXTool& tool, Wm4::AxisAlignedBox3f& box)
 {
     bool bAny = false;
-    for (const std::shared_ptr<fc::MeshSO>& pObject : tool.GetPrintObjects()) {
+    for (const std::shared_ptr<fc::MeshSO>& pObject : tool.GetShownPrintObjects()) {
         const Wm4::AxisAlignedBox3f b = pObject->GetBounds(false);
         for (int k = 0; k < 3; ++k) {
             box.Min[k] = bAny ? std::min(box.Min[k], b.Min[k]) : b.Min[k];
@@ -105,7 +105,10 @@ bool PRXActionHandler::HasPrinterSoftware()
     return FindPrinterSoftware(ActivePrinter(), info);
 }
 
-bool PRXActionHandler::CanSendToPrinter() const { return m_pTool != nullptr && !m_pTool->GetPrintObjects().empty(); }
+bool PRXActionHandler::CanSendToPrinter() const
+{
+    return m_pTool != nullptr && !m_pTool->GetShownPrintObjects().empty();
+}
 
 void PRXActionHandler::onSendToPrinter()
 {
@@ -123,8 +126,8 @@ void PRXActionHandler::onSendToPrinter()
             return;
         }
         if (nAnswer == 0) {
-            std::vector<std::shared_ptr<fc::SceneObject>> vAll(m_pTool->GetPrintObjects().begin(),
-                                                              m_pTool->GetPrintObjects().end());
+            const std::vector<std::shared_ptr<fc::MeshSO>> vShown = m_pTool->GetShownPrintObjects();
+            std::vector<std::shared_ptr<fc::SceneObject>> vAll(vShown.begin(), vShown.end());
             m_pTool->SetSelectionFromScene(vAll);
             m_pTool->CommitPendingTransform();
             m_pTool->ScaleToFit();
@@ -161,7 +164,7 @@ void PRXActionHandler::OfferSaveToFile()
 
 bool PRXActionHandler::DirectPrint()
 {
-    const std::vector<std::shared_ptr<fc::MeshSO>> vObjects = m_pTool->GetPrintObjects();
+    const std::vector<std::shared_ptr<fc::MeshSO>> vObjects = m_pTool->GetShownPrintObjects();
     const size_t n = vObjects.size();
     const bool bAllRepaired = std::all_of(vObjects.begin(), vObjects.end(),
                                           [this](const auto& pObject) { return m_pTool->IsRepaired(pObject); });

@@ -52,12 +52,12 @@ QString SlicerProgram()
 }
 
 // The centre of the objects' joint box: the selection's while an online
-// print service is active, else every print object's.
+// print service is active, else every shown print object's.
 Wm4::Vector3f ObjectsCentre(const PRXTool& tool)
 {
     const bool bSelection = PrintServicesMgr::IsServiceInUse();
-    const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects =
-        bSelection ? tool.GetSelectedObjects() : tool.GetPrintObjects();
+    const std::vector<std::shared_ptr<fc::MeshSO>> vObjects =
+        bSelection ? tool.GetSelectedObjects() : tool.GetShownPrintObjects();
     Wm4::AxisAlignedBox3f box;
     for (size_t i = 0; i < vObjects.size(); ++i) {
         const Wm4::AxisAlignedBox3f b = vObjects[i]->GetBounds(false);

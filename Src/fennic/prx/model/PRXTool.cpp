@@ -28,6 +28,7 @@
 #include "prx/model/PrintPlacement.h"
 #include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
+#include "prx/services/PrintServicesMgr.h"
 
 namespace prx {
 namespace {
@@ -164,6 +165,23 @@ std::vector<std::shared_ptr<fc::MeshSO>> MeshObjectsAmong(const std::vector<std:
         }
     }
     return vMeshes;
+}
+
+// The ones the user has not hidden, in order. While an online print
+// service is in use its pages show one model at a time and hide the others,
+// which are still priced and ordered: then every object counts as shown.
+std::vector<std::shared_ptr<fc::MeshSO>> ShownAmong(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects)
+{
+    if (PrintServicesMgr::IsServiceInUse()) {
+        return vObjects;
+    }
+    std::vector<std::shared_ptr<fc::MeshSO>> vShown;
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vObjects) {
+        if (pObject != nullptr && pObject->IsVisible()) {
+            vShown.push_back(pObject);
+        }
+    }
+    return vShown;
 }
 
 // The back end's word for how the printer prints ("extrusion", ...); empty
@@ -376,10 +394,25 @@ float PRXTool::SelectionValue(bool (PRXTool::*isDone)(const std::shared_ptr<fc::
     return pBed ? static_cast<float>(pBed->GetThinnessThreshold()) : -1.0f;
 }
 
+std::vector<std::shared_ptr<fc::MeshSO>> PRXTool::GetShownPrintObjects() const { return ShownAmong(m_vPrintObjects); }
+
 void PRXTool::SetSelectionFromScene(const std::vector<std::shared_ptr<fc::SceneObject>>& vSelection)
 {
-    m_vSelectedObjects = MeshObjectsAmong(vSelection);
+    // What the user hid is not printed: selecting it would give it the
+    // supports, analyses and moves meant for what the user sees.
+    m_vSelectedObjects = ShownAmong(MeshObjectsAmong(vSelection));
     m_sigSelectionStateModified.Emit();
+}
+
+void PRXTool::FollowVisibility()
+{
+    if (m_pScene != nullptr) {
+        SetSelectionFromScene(m_pScene->GetSelection());
+    }
+    RebuildSupportPreview();
+    SendAssemblyToBackEnd();
+    NotifyListeners();
+    m_sigBrackwaterStateModified.Emit();
 }
 
 bool PRXTool::IsSelected(const std::shared_ptr<fc::MeshSO>& pObject) const
@@ -423,8 +456,11 @@ void PRXTool::SyncWithScene()
             ResetAnalyses();
         }
         SetPrintObjects(m_pScene->GetObjects());
-        if (!m_pScene->GetObjects().empty()) {
-            m_pScene->SelectObject(m_pScene->GetObjects().front(), false, true);
+        const std::vector<std::shared_ptr<fc::MeshSO>> vShown = GetShownPrintObjects();
+        if (!vShown.empty()) {
+            m_pScene->SelectObject(vShown.front(), false, true);
+        } else if (m_pScene->HasSelection()) {
+            m_pScene->ClearSelection();
         }
         SetSelectionFromScene(m_pScene->GetSelection());
         SendAssemblyToBackEnd();
@@ -455,7 +491,13 @@ bool PRXTool::Activate()
         return false;
     }
     m_pScene = pManager->GetScene();
-    m_vSelectedObjects.assign(1, m_vPrintObjects.front());
+    // The first object the user sees; an object hidden in modelling (the
+    // source Make Solid hid) stays unselected until it is shown.
+    m_vSelectedObjects.clear();
+    const std::vector<std::shared_ptr<fc::MeshSO>> vShown = GetShownPrintObjects();
+    if (!vShown.empty()) {
+        m_vSelectedObjects.push_back(vShown.front());
+    }
     // Entering the print context places the objects; that is no undo step.
     m_bRecordPlacements = false;
     ApplySceneUnits(pManager->GetSceneUnits());
@@ -502,10 +544,11 @@ float PRXTool::GetMillimetreScale() const { return prx::GetMillimetreScale(GetTo
 
 void PRXTool::SendAssemblyToBackEnd()
 {
+    const std::vector<std::shared_ptr<fc::MeshSO>> vShown = GetShownPrintObjects();
     Bwx::APIAssembly assembly;
-    ToAPIAssembly(m_vPrintObjects, assembly, GetMillimetreScale());
-    for (size_t i = 0; i < m_vPrintObjects.size() && i < assembly.meshes.size(); ++i) {
-        assembly.meshes[i].material = GetObjectMaterial(m_vPrintObjects[i]);
+    ToAPIAssembly(vShown, assembly, GetMillimetreScale());
+    for (size_t i = 0; i < vShown.size() && i < assembly.meshes.size(); ++i) {
+        assembly.meshes[i].material = GetObjectMaterial(vShown[i]);
     }
     Bwx::SetAssembly(assembly);  // a refusal leaves the next operation without a result
 }
@@ -564,9 +607,11 @@ void PRXTool::SelectPrinterAndPlaceObjects(bool bNotify)
     SelectMaterial(sMaterial, false);
     const std::shared_ptr<PrinterBed> pBed = Bed();
     pBed->Update();
-    if (!m_vPrintObjects.empty()) {
-        const Wm4::Vector3f vMove = ComputePrinterPlacement(GetObjectsBounds(m_vPrintObjects),
-                                                            pBed->GetBuildVolumeBox(true), pBed->GetOriginMode());
+    // Placed by what the user sees; hidden objects move along.
+    const std::vector<std::shared_ptr<fc::MeshSO>> vShown = GetShownPrintObjects();
+    if (!vShown.empty()) {
+        const Wm4::Vector3f vMove = ComputePrinterPlacement(GetObjectsBounds(vShown), pBed->GetBuildVolumeBox(true),
+                                                            pBed->GetOriginMode());
         MoveObjectsBy(m_vPrintObjects, vMove, m_bRecordPlacements);
         m_PrintTransform = MakeTransformSnapshot();
     }
@@ -611,7 +656,9 @@ void PRXTool::RecordPlacement(const std::vector<std::shared_ptr<fc::MeshSO>>& vO
 
 void PRXTool::ComputeBedTransform(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects)
 {
-    const Wm4::Vector3f vMove = ComputeBedPlacement(GetObjectsBounds(vObjects), GetBuildVolume());
+    const std::vector<std::shared_ptr<fc::MeshSO>> vShown = ShownAmong(vObjects);
+    const Wm4::Vector3f vMove = vShown.empty() ? Wm4::Vector3f(0.0f, 0.0f, 0.0f)
+                                               : ComputeBedPlacement(GetObjectsBounds(vShown), GetBuildVolume());
     MoveObjectsBy(vObjects, vMove, m_bRecordPlacements);
     m_BedTransform = Translation(vMove);  // this move alone
     m_PrintTransform = MakeTransformSnapshot();
@@ -653,11 +700,11 @@ void PRXTool::TransformObject(const std::shared_ptr<fc::MeshSO>& pObject, const 
 PrintTransformSnapshot PRXTool::MakeTransformSnapshot() const
 {
     PrintTransformSnapshot snapshot;
-    if (m_vPrintObjects.empty()) {
+    const std::vector<std::shared_ptr<fc::MeshSO>> vObjects =
+        m_vSelectedObjects.empty() ? GetShownPrintObjects() : m_vSelectedObjects;
+    if (vObjects.empty()) {
         return snapshot;
     }
-    const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects =
-        m_vSelectedObjects.empty() ? m_vPrintObjects : m_vSelectedObjects;
     snapshot.Bounds = GetObjectsBounds(vObjects);
     const Wm4::Vector3f c = snapshot.Bounds.Min[0] <= snapshot.Bounds.Max[0] ? Centre(snapshot.Bounds)
                                                                              : Wm4::Vector3f(0.0f, 0.0f, 0.0f);

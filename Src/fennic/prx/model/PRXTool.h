@@ -93,9 +93,10 @@ public:
     void SelectPrinterAndPlaceObjects(bool bNotify);
     /// The bed learns the scene's unit code (1 cm, 2 in, 3 mm).
     void ApplySceneUnits(int nUnits);
-    /// The objects' joint box is brought into the build volume (pushed in from
-    /// the side it sticks out on, centred when wider, lowest point on the
-    /// floor); the move becomes the bed placement.
+    /// The joint box of the shown ones among the objects is brought into the
+    /// build volume (pushed in from the side it sticks out on, centred when
+    /// wider, lowest point on the floor); the move, which takes the hidden
+    /// ones along where they are, becomes the bed placement.
     void ComputeBedTransform(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects);
     /// After a placement: each object's saved placement (null for none), its
     /// unhollowed copy moved by the bed transform, one interaction step and
@@ -210,8 +211,8 @@ public:
     /// The ray's first hit on the first selected object: the hit point with
     /// the interpolated normal as the frame's normal axis.
     virtual bool FindSurfaceHit(const Wm4::Vector3f& vOrigin, const Wm4::Vector3f& vDirection, xgm::Frame3f& hitFrame);
-    /// The selection (or, with nothing selected, every print object) with an
-    /// identity pending transform.
+    /// The selection (or, with nothing selected, every shown print object)
+    /// with an identity pending transform.
     PrintTransformSnapshot MakeTransformSnapshot() const;
 
     // ---- carry-over snapshot ---------------------------------------------------------
@@ -271,19 +272,31 @@ public:
 
     /// Scene coordinates times this are millimetres.
     float GetMillimetreScale() const;
-    /// Every print object, in order, with its material, becomes the back
-    /// end's current assembly.
+    /// Every shown print object, in order, with its material, becomes the
+    /// back end's current assembly.
     void SendAssemblyToBackEnd();
 
     /// The mesh objects among the given ones, in order, become the print
     /// objects; other objects are ignored.
     void SetPrintObjects(const std::vector<std::shared_ptr<fc::SceneObject>>& vObjects);
     const std::vector<std::shared_ptr<fc::MeshSO>>& GetPrintObjects() const { return m_vPrintObjects; }
+    /// The print objects the user has not hidden, in order. Only these are
+    /// selected, supported, placed on the bed, exported and sent: a hidden
+    /// object stays a print object (the list shows it, crossed out) and
+    /// takes part again once the user shows it. While an online print
+    /// service is in use (its pages hide every model but the current one)
+    /// all print objects.
+    std::vector<std::shared_ptr<fc::MeshSO>> GetShownPrintObjects() const;
 
-    /// The selected objects become the mesh objects among the given ones, in order.
+    /// The selected objects become the shown mesh objects among the given
+    /// ones, in order.
     void SetSelectionFromScene(const std::vector<std::shared_ptr<fc::SceneObject>>& vSelection);
+    /// The user showed or hid objects: the selection is read from the scene
+    /// again, the support preview and the back end's assembly take the shown
+    /// objects, and the side panel is told.
+    void FollowVisibility();
     /// Follows objects added to or removed from the scene: the scene's mesh
-    /// objects become the print objects (the first one selected), the back
+    /// objects become the print objects (the first shown one selected), the back
     /// end gets them, and each is scanned for defects; when none of the
     /// earlier objects is left they are placed on the bed too. Nothing at all
     /// when the scene has the same objects.
@@ -461,17 +474,17 @@ public:
     /// The shells' names, largest first: "<name> (shell n)", or for a name
     /// holding "(shell)" already "<name up to its last ')'>_n)".
     static std::vector<std::wstring> MakeShellNames(const std::wstring& sName, size_t nShells);
-    /// A new object, in no scene: the repaired supports, then every print
-    /// object, each copied.
+    /// A new object, in no scene: the repaired supports, then every shown
+    /// print object, each copied.
     std::shared_ptr<fc::MeshSO> BuildCombinedPrintObject();
     /// Removes the selected objects from the scene; refused with a message
-    /// when that would leave the bed empty (false).
+    /// when that would leave no shown object on the bed (false).
     bool DeleteSelectedObjects();
 
-    /// Writes the print objects to the path (UTF-8) through the back end (the
-    /// extension chooses the format), with the supports inside them when
-    /// bWithSupports, and with bCombined and two objects or more also all in
-    /// one file (the name's stem + "_combined"). The back end works in a
+    /// Writes the shown print objects to the path (UTF-8) through the back
+    /// end (the extension chooses the format), with the supports inside them
+    /// when bWithSupports, and with bCombined and two objects or more also all
+    /// in one file (the name's stem + "_combined"). The back end works in a
     /// private temporary folder, removed afterwards. False when a file was
     /// not written.
     bool ExportPrintObjects(const std::string& sPath, bool bWithSupports, bool bCombined);

@@ -113,8 +113,9 @@ bool PRXTool::SeparateShells()
 std::shared_ptr<fc::MeshSO> PRXTool::BuildCombinedPrintObject()
 {
     const float fScale = GetMillimetreScale();
+    const std::vector<std::shared_ptr<fc::MeshSO>> vShown = GetShownPrintObjects();
     std::vector<std::shared_ptr<xgm::GSurface>> vRepaired;
-    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vShown) {
         std::shared_ptr<xgm::GSurface> pSupports;
         if (!GetSupportSurface(pObject, pSupports)) {
             continue;
@@ -134,7 +135,7 @@ std::shared_ptr<fc::MeshSO> PRXTool::BuildCombinedPrintObject()
     for (const std::shared_ptr<xgm::GSurface>& pSurface : vRepaired) {
         AppendCopy(*pCombined, *pSurface);
     }
-    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vShown) {
         if (pObject->GetSurface() != nullptr) {
             AppendCopy(*pCombined, *pObject->GetSurface());
         }
@@ -148,7 +149,8 @@ bool PRXTool::DeleteSelectedObjects()
         return false;
     }
     // An online service prices the objects on the bed: they stay while it is in use.
-    if (m_vSelectedObjects.size() >= m_vPrintObjects.size() || PrintServicesMgr::IsServiceInUse()) {
+    // The selection holds shown objects only; hidden ones do not print.
+    if (m_vSelectedObjects.size() >= GetShownPrintObjects().size() || PrintServicesMgr::IsServiceInUse()) {
         ShowModalMessageBox(QStringLiteral("3D Print"),
                             QCoreApplication::translate("QObject", "Can not keep the Printer Bed empty."),
                             fc::ModalIconCritical, QCoreApplication::translate("QObject", "Ok"));
@@ -172,10 +174,11 @@ bool PRXTool::ExportPrintObjects(const std::string& sPath, bool bWithSupports, b
     if (bWithSupports) {
         MergeSupportsIntoObjects();
     }
+    // The shown objects, as what prints is what the user sees.
     SendAssemblyToBackEnd();
     const std::string sWork = folder.Path();
     bool bWritten = Bwx::SaveModel(sPath.c_str(), false, false, sWork.c_str()) == Bwx::API_OK;
-    if (bCombined && m_vPrintObjects.size() >= 2) {
+    if (bCombined && GetShownPrintObjects().size() >= 2) {
         const std::string sCombined = CombinedFileName(sPath);
         bWritten = Bwx::SaveModel(sCombined.c_str(), false, true, sWork.c_str()) == Bwx::API_OK && bWritten;
     }

@@ -254,8 +254,9 @@ void PRXTool::RebuildSupportPreview()
     }
     xgm::VFTriangleMesh& preview = *m_pSupportPreview->GetMesh();
     preview.Clear(true);
-    // In print-object order, so that the preview does not depend on addresses.
-    for (const std::shared_ptr<fc::MeshSO>& pObject : m_vPrintObjects) {
+    // In print-object order, so that the preview does not depend on addresses;
+    // a hidden object's supports are not drawn, as it is not.
+    for (const std::shared_ptr<fc::MeshSO>& pObject : GetShownPrintObjects()) {
         std::shared_ptr<xgm::GSurface> pSupports;
         if (GetSupportSurface(pObject, pSupports)) {
             xgm::IDMap vertexMap(xgm::IDMap::Dense);

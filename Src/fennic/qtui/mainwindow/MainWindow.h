@@ -66,6 +66,7 @@ class GraphicsViewScene3D;
 class MeshToolsContext;
 class SceneUIContext;
 class SinglePaneGraphicsView;
+class Scene;
 class SceneArchive;
 class Tool;
 class ToolInitializer;
@@ -277,6 +278,12 @@ public:
     prx::PRXActionHandler* GetPrintActions();
     /// The Print menu's Send to Printer is enabled while there is something to print.
     void UpdateSendToPrinterItem();
+    /// An object was shown or hidden in the object browser: in print
+    /// preparation the print tool follows (hidden objects do not print).
+    void OnObjectShownOrHidden();
+    /// Selects the first object of the scene the user has not hidden, alone;
+    /// with every object hidden, nothing.
+    static void SelectFirstShownObject(Scene& scene);
 
     // Number of long operations and print-preparation visits in progress;
     // above 0 no auto-save is built.

@@ -178,9 +178,21 @@ void MainWindow::SwitchContext(const QString& sName)
     // The print context works on copies of the models; coming back, the
     // modelling scene follows what print preparation removed or added.
     m_pContexts->CopySceneFromPreviousContext(bToPrint);
-    const std::shared_ptr<Scene> pScene = GetSceneUIContext()->GetScene();
-    if (!pScene->GetObjects().empty()) {
-        pScene->SelectObject(pScene->GetObjects().front(), false, true);
+    // A hidden first object (the source Make Solid hid) would be a selection
+    // that print preparation prints and that the modelling tools refuse.
+    SelectFirstShownObject(*GetSceneUIContext()->GetScene());
+}
+
+void MainWindow::SelectFirstShownObject(Scene& scene)
+{
+    for (const std::shared_ptr<SceneObject>& pObject : scene.GetObjects()) {
+        if (pObject != nullptr && pObject->IsVisible()) {
+            scene.SelectObject(pObject, false, true);
+            return;
+        }
+    }
+    if (scene.HasSelection()) {
+        scene.ClearSelection();
     }
 }
 

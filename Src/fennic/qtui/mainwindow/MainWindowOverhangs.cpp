@@ -396,10 +396,7 @@ void MainWindow::OnBeginPrintPreview()
         m_vActions[ActImport]->setEnabled(true);
         m_vActions[ActOpen]->setEnabled(true);
         CreatePRXObjectBrowser();
-        const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
-        if (!pScene->GetObjects().empty()) {
-            pScene->SelectObject(pScene->GetObjects().front(), false, true);
-        }
+        SelectFirstShownObject(*m_pCurrentContext->GetScene());
     }
     const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
     const ToolManager::ObjectList vObjects = pScene->GetObjects();
@@ -676,8 +673,19 @@ void MainWindow::UpdateSendToPrinterItem()
     if (m_pSendToPrinterItem != nullptr) {
         const std::shared_ptr<prx::PRXTool> pTool =
             IsPrxContextCurrent() ? RunningPrintTool(m_pCurrentContext) : nullptr;
-        m_pSendToPrinterItem->setEnabled(pTool != nullptr && !pTool->GetPrintObjects().empty());
+        m_pSendToPrinterItem->setEnabled(pTool != nullptr && !pTool->GetShownPrintObjects().empty());
     }
+}
+
+void MainWindow::OnObjectShownOrHidden()
+{
+    if (!IsPrxContextCurrent()) {
+        return;
+    }
+    if (const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext)) {
+        pTool->FollowVisibility();
+    }
+    UpdateSendToPrinterItem();
 }
 
 void MainWindow::OnPrintSendToPrinter()

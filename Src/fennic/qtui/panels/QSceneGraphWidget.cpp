@@ -518,6 +518,7 @@ void QSceneGraphWidget::ToggleObjectVisibility(QObjectItemWidget* pRow)
         UIManager::GetInstance()->updateActionBarForActiveSelection();
     }
     if (pWindow != nullptr) {
+        pWindow->OnObjectShownOrHidden();
         pWindow->Invalidate3DView();
     }
 }

@@ -1,7 +1,8 @@
 // The print tool's object operations: an object split into its shells,
 // named after it, as one undo step; deleting refused when it would empty
 // the bed; both doing nothing without a selection; the combined object; the
-// export of the print objects through the back end in a private folder.
+// export of the print objects through the back end in a private folder; a
+// part the user hid left out of all of it until it is shown.
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,86 @@ TEST_F(PRXToolObjectsTest, ExportOfOneObjectWritesOneFileAndKeepsTheSupportsApar
     EXPECT_TRUE(pTool->HasSupports(pA));
     EXPECT_EQ(pA->GetSurface()->GetMesh()->GetTriangleCount(), 12u);
 }
+
+// A part the user hid before printing (Make Solid's source, first in the
+// list) beside the one the user sees, hidden or shown again: only shown
+// objects are selected, placed on the bed, handed to the back end, combined
+// and exported, and the last shown one is not deleted.
+struct HiddenPartCase
+{
+    const char* pName;
+    bool bHidden;
+    std::vector<std::wstring> vSelectedAtStart;
+    std::vector<std::wstring> vSelectedOfBoth;
+    size_t nExported;
+    QStringList vFiles;
+    unsigned nCombinedTriangles;
+    bool bDeletesTheSeenPart;
+};
+
+void PrintTo(const HiddenPartCase& c, std::ostream* pOut) { *pOut << c.pName; }
+
+class PRXToolHiddenPartTest : public test::PrintToolScene, public ::testing::WithParamInterface<HiddenPartCase>
+{
+};
+
+std::vector<std::wstring> NamesOf(const std::vector<std::shared_ptr<fc::MeshSO>>& vObjects)
+{
+    std::vector<std::wstring> vNames;
+    for (const std::shared_ptr<fc::MeshSO>& pObject : vObjects) {
+        vNames.push_back(pObject->GetName());
+    }
+    return vNames;
+}
+
+TEST_P(PRXToolHiddenPartTest, OnlyShownPartsAreSelectedPlacedExportedAndCombined)
+{
+    const HiddenPartCase& c = GetParam();
+    // The hidden part far off to the side, as a source left where it was.
+    const auto pHidden = Add(Wm4::Vector3f(200, 0, 0), Wm4::Vector3f(260, 30, 10));
+    const auto pSeen = Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
+    Scene().SetObjectName(pHidden, L"source", false);
+    Scene().SetObjectName(pSeen, L"solid", false);
+    pHidden->SetVisible(!c.bHidden);
+    const std::shared_ptr<PRXTool> pTool = Start();
+    ASSERT_NE(pTool, nullptr);
+    EXPECT_EQ(pTool->GetPrintObjects().size(), 2u) << "the list keeps both";
+    EXPECT_EQ(NamesOf(pTool->GetSelectedObjects()), c.vSelectedAtStart);
+    pTool->SetSelectionFromScene({pHidden, pSeen});
+    EXPECT_EQ(NamesOf(pTool->GetSelectedObjects()), c.vSelectedOfBoth);
+
+    // Placed by what is seen: the seen part alone is centred on the bed.
+    const Wm4::AxisAlignedBox3f placed = BoundsOf(c.bHidden ? std::vector<std::shared_ptr<fc::MeshSO>>{pSeen}
+                                                            : std::vector<std::shared_ptr<fc::MeshSO>>{pHidden, pSeen});
+    EXPECT_NEAR(placed.Min[0] + placed.Max[0], 0.0f, 1e-3f);
+    EXPECT_NEAR(placed.Min[1], 0.0f, 1e-4f);
+    EXPECT_NEAR(BoundsOf({pHidden}).Min[0] - BoundsOf({pSeen}).Min[0], 200.0f, 1e-3f) << "moved along";
+
+    QTemporaryDir out;
+    EXPECT_TRUE(pTool->ExportPrintObjects((out.path() + QStringLiteral("/part.stl")).toStdString(), true, true));
+    EXPECT_EQ(Fake().assembly.meshes.size(), c.nExported);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files, QDir::Name).join(QLatin1Char(' ')).toStdString(),
+              c.vFiles.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(pTool->BuildCombinedPrintObject()->GetSurface()->GetMesh()->GetTriangleCount(), c.nCombinedTriangles);
+
+    KeptBoxes boxes;
+    pTool->SetSelectionFromScene({pSeen});
+    EXPECT_EQ(pTool->DeleteSelectedObjects(), c.bDeletesTheSeenPart);
+    EXPECT_EQ(boxes.vTexts.size(), c.bDeletesTheSeenPart ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, PRXToolHiddenPartTest,
+    ::testing::Values(HiddenPartCase{"hidden", true, {L"solid"}, {L"solid"}, 1, {QStringLiteral("part.stl")}, 12, false},
+                      HiddenPartCase{"shown",
+                                     false,
+                                     {L"source"},
+                                     {L"source", L"solid"},
+                                     2,
+                                     {QStringLiteral("part.stl"), QStringLiteral("part_combined.stl")},
+                                     24,
+                                     true}),
+    [](const ::testing::TestParamInfo<HiddenPartCase>& info) { return std::string(info.param.pName); });
 
 TEST(PrintExportNames, TheCombinedFileSitsBesideTheFileWithItsExtension)
 {

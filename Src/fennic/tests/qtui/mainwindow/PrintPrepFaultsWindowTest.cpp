@@ -6,14 +6,21 @@
 // open; the Transform page's Units "in" keeps the bed and the model
 // in one scale with the build box drawn, and "mm" gives the bed back; Escape
 // in the overhang tool started from the side panel goes back to print
-// preparation, as its Cancel does.
+// preparation, as its Cancel does. The sphere Make Solid hid (its source,
+// plane cut) stays out of what prints, supports and exports while it is
+// hidden, until the user shows it in print preparation's list, and back in
+// modelling the selection is the union the user sees.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTextStream>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,6 +35,8 @@
 #include <vector>
 
 #include "AnalysisTools/OverhangTool.h"
+#include "Core/ToolTypeIds.h"
+#include "EditTools/MakeSolidTool.h"
 #include "Core/ToolManager.h"
 #include "EventualAssert.h"
 #include "FileCommandTestUtil.h"
@@ -45,6 +54,8 @@
 #include "prx/model/PrintersData.h"
 #include "prx/ui/PrinterBedDrawing.h"
 #include "qtui/UIManager.h"
+#include "qtui/panels/QObjectItemWidget.h"
+#include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/printpanel/QPRXPanelWidget.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QToolbarButton.h"
@@ -581,3 +592,239 @@ TEST_F(PrintPrepFaultsWindowTest, EscapeInTheOverhangToolGoesBackToPrintPreparat
 
 }  // namespace
 
+
+namespace {
+
+// The mesh as a plain OBJ file, as modelling programs write parts.
+bool WriteObj(const QString& sPath, const xgm::VFTriangleMesh& mesh)
+{
+    QFile file(sPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        return false;
+    }
+    QTextStream out(&file);
+    std::map<unsigned, unsigned> number;
+    for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+        Wm4::Vector3f p;
+        mesh.GetVertex(*it, p);
+        out << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
+        number[*it] = unsigned(number.size()) + 1;
+    }
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned t[3];
+        mesh.GetTriangle(*it, t);
+        out << "f " << number[t[0]] << ' ' << number[t[1]] << ' ' << number[t[2]] << '\n';
+    }
+    return out.status() == QTextStream::Ok;
+}
+
+// The import and scale questions answered as a user who appends parts
+// answers them, given back as they were afterwards.
+class AppendingImports
+{
+public:
+    AppendingImports()
+        : m_sImport(Config::GetInstance()->GetDialogActiveOption(1)),
+          m_sScale(Config::GetInstance()->GetDialogActiveOption(3))
+    {
+        Config::GetInstance()->SetDialogActiveOption(1, QStringLiteral("Append"));
+        Config::GetInstance()->SetDialogActiveOption(3, QStringLiteral("No"));
+    }
+    ~AppendingImports()
+    {
+        Config::GetInstance()->SetDialogActiveOption(1, m_sImport);
+        Config::GetInstance()->SetDialogActiveOption(3, m_sScale);
+    }
+
+private:
+    QString m_sImport, m_sScale;
+};
+
+// The objects' names, in order.
+template <class T>
+std::vector<std::wstring> Names(const std::vector<std::shared_ptr<T>>& vObjects)
+{
+    std::vector<std::wstring> vNames;
+    for (const std::shared_ptr<T>& pObject : vObjects) {
+        vNames.push_back(pObject != nullptr ? pObject->GetName() : std::wstring(L"(none)"));
+    }
+    return vNames;
+}
+
+class HiddenSourcePrintWindowTest : public PrintPrepFaultsWindowTest
+{
+protected:
+    std::shared_ptr<fc::Scene> Scene() { return Window()->GetSceneUIContext()->GetScene(); }
+    std::shared_ptr<fc::MeshSO> Named(const wchar_t* pName)
+    {
+        return std::dynamic_pointer_cast<fc::MeshSO>(Scene()->FindObjectByName(pName));
+    }
+    // The Edit palette's row, then its Accept.
+    void EditAndAccept(const char* pRow, int nTool)
+    {
+        fc::UIManager::GetInstance()->updateActionBarForActiveSelection();
+        QPushButton* pButton = EditPaletteButton(QString::fromLatin1(pRow));
+        ASSERT_NE(pButton, nullptr) << pRow;
+        ASSERT_TRUE(pButton->isEnabled()) << pRow;
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(Manager()->GetActiveToolType(), nTool) << pRow;
+        if (auto pSolid = std::dynamic_pointer_cast<fc::MakeSolidTool>(Manager()->GetActiveTool())) {
+            // A coarser solid than the default, as its density entries set it.
+            pSolid->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kSolidResolution, 64);
+            pSolid->GetParameterSet()->SetIntValue(fc::MakeSolidTool::kMeshResolution, 64);
+        }
+        Window()->OnAccept();
+        QApplication::processEvents();
+        ASSERT_EQ(Manager()->GetActiveTool(), nullptr) << pRow;
+    }
+    // The side panel's Export tile, the files it wrote into a fresh folder
+    // under the name "print.stl", in order of their names.
+    std::string ExportFiles(QString& sFolder)
+    {
+        sFolder = fc::test::NewTestFolder();
+        ExportDialog dialog(sFolder + QStringLiteral("/print.stl"));
+        fc::test::RecordingModalBoxes boxes;
+        Click("ExportTile");
+        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+        return QDir(sFolder).entryList(QDir::Files, QDir::Name).join(QLatin1Char(' ')).toStdString();
+    }
+    fc::QObjectItemWidget* ListRow(const std::shared_ptr<fc::SceneObject>& pObject)
+    {
+        fc::QSceneGraphWidget* pList = Window()->GetPRXObjectBrowser();
+        if (pList == nullptr) {
+            return nullptr;
+        }
+        for (int i = 0; i < pList->GetRowCount(); ++i) {
+            if (pList->GetRowObject(i) == pObject) {
+                return pList->GetRow(i);
+            }
+        }
+        return nullptr;
+    }
+};
+
+// The parts of a print as a user brings them: a sphere (40 x 60, 10 mm
+// radius, resting on the floor) and a coarse CAD box through its side,
+// imported one after the other from OBJ files. Plane Cut leaves half the
+// sphere, Make Solid makes it solid and hides the cut half, Boolean Union
+// joins the solid and the box. In print preparation the hidden half is in
+// the list, crossed out, and not selected: the union is. Add Supports
+// supports the union, the export writes the union and its supports alone
+// (no combined file: one part prints). Shown in the list, the half takes
+// part again. Back in modelling the union is the selection, which the
+// Edit palette's tools take.
+TEST_F(HiddenSourcePrintWindowTest, MakeSolidsHiddenSourceIsNotSelectedSupportedOrExportedUntilShown)
+{
+    REQUIRE_DISPLAY();
+    const QString sFiles = fc::test::NewTestFolder();
+    xgm::VFTriangleMesh sphere, box;
+    usermodels::AddLatLongSphere(sphere, 40, 60, 10.0f, Wm4::Vector3f(0, 0, 10));
+    usermodels::AddCoarseBox(box, Wm4::Vector3f(4, -5, 2), Wm4::Vector3f(24, 5, 12));
+    ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_a.obj"), sphere));
+    ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_b.obj"), box));
+    ShowForEditing(true);
+    {
+        const AppendingImports answers;
+        fc::test::ScriptedFileDialogs dialogs;
+        dialogs.qPaths = {sFiles + QStringLiteral("/part_a.obj"), sFiles + QStringLiteral("/part_b.obj")};
+        fc::test::RecordingModalBoxes boxes;
+        QAction* pImport = MenuBarItem(QStringLiteral("File"), QStringLiteral("Import"));
+        ASSERT_NE(pImport, nullptr);
+        pImport->trigger();
+        QApplication::processEvents();
+        pImport->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    }
+    ASSERT_EQ(Scene()->GetObjects().size(), 2u);
+    const std::shared_ptr<fc::MeshSO> pSphere = Named(L"part_a.obj"), pBox = Named(L"part_b.obj");
+    ASSERT_NE(pSphere, nullptr);
+    ASSERT_NE(pBox, nullptr);
+
+    Scene()->SelectObject(pSphere, false, true);
+    EditAndAccept("Plane Cut", fc::ToolTypeId::SimpleCutSO);
+    ASSERT_LT(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), sphere.GetTriangleCount());
+    Scene()->SelectObject(pSphere, false, true);
+    EditAndAccept("Make Solid", fc::ToolTypeId::MakeSolid);
+    const std::shared_ptr<fc::MeshSO> pSolid = Named(L"part_a.obj (solid)");
+    ASSERT_NE(pSolid, nullptr);
+    ASSERT_FALSE(pSphere->IsVisible()) << "Make Solid hides its source";
+    Scene()->SelectObject(pSolid, false, true);
+    Scene()->SelectObject(pBox, false, false);
+    EditAndAccept("Boolean Union", fc::ToolTypeId::Boolean);
+    ASSERT_EQ(Scene()->GetObjects().size(), 2u) << "the hidden half and the union";
+
+    ClickPrint();
+    const std::vector<std::shared_ptr<fc::MeshSO>> vPrint = PrintTool()->GetPrintObjects();
+    ASSERT_EQ(vPrint.size(), 2u) << "the hidden half stays in the list";
+    const std::shared_ptr<fc::MeshSO> pHidden = vPrint[0]->IsVisible() ? vPrint[1] : vPrint[0];
+    const std::shared_ptr<fc::MeshSO> pUnion = vPrint[0]->IsVisible() ? vPrint[0] : vPrint[1];
+    ASSERT_FALSE(pHidden->IsVisible());
+    ASSERT_TRUE(pUnion->IsVisible());
+    const std::vector<std::wstring> vUnion{pUnion->GetName()};
+    EXPECT_EQ(Names(Scene()->GetSelection()), vUnion);
+    EXPECT_EQ(Names(PrintTool()->GetSelectedObjects()), vUnion);
+    fc::QObjectItemWidget* pHiddenRow = ListRow(pHidden);
+    ASSERT_NE(pHiddenRow, nullptr);
+    EXPECT_TRUE(pHiddenRow->IsVisibilityChecked()) << "crossed out";
+    EXPECT_FALSE(pHiddenRow->IsSelected());
+
+    fc::test::RecordingModalBoxes boxes;
+    Click("SupportButton");
+    EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    EXPECT_TRUE(PrintTool()->HasSupports(pUnion)) << "the shown union gets the supports";
+    EXPECT_FALSE(PrintTool()->HasSupports(pHidden));
+    std::shared_ptr<xgm::GSurface> pSupports;
+    ASSERT_TRUE(PrintTool()->GetSupportSurface(pUnion, pSupports));
+    const unsigned nSupports = pSupports->GetMesh()->GetTriangleCount();
+    EXPECT_EQ(PrintTool()->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount(), nSupports);
+
+    QString sFolder;
+    EXPECT_EQ(ExportFiles(sFolder), "print.stl") << "one part prints";
+    std::vector<Triangle> vWritten;
+    EXPECT_TRUE(ReadBinaryStl(sFolder + QStringLiteral("/print.stl"), vWritten));
+    EXPECT_EQ(vWritten.size(), size_t(pUnion->GetSurface()->GetMesh()->GetTriangleCount() + nSupports));
+
+    // Shown in the list, the half takes part again: it can be selected and
+    // is exported beside the union.
+    QTest::mouseClick(pHiddenRow->GetEyeButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(pHidden->IsVisible());
+    pHiddenRow->PressRow(Qt::NoModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Names(PrintTool()->GetSelectedObjects()), std::vector<std::wstring>{pHidden->GetName()});
+    EXPECT_EQ(ExportFiles(sFolder), "print0.stl print1.stl print_combined.stl");
+
+    QAction* pBack = nullptr;
+    for (QAction* pMenu : Window()->menuBar()->actions()) {
+        if (pMenu->text() == QStringLiteral("Print") && pMenu->menu() != nullptr) {
+            emit pMenu->menu()->aboutToShow();
+            for (QAction* pItem : pMenu->menu()->actions()) {
+                if (pItem->text() == QStringLiteral("Back to Modelling")) {
+                    pBack = pItem;
+                }
+            }
+        }
+    }
+    ASSERT_NE(pBack, nullptr);
+    pBack->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(Window()->IsPrxContextCurrent());
+    ASSERT_FALSE(pSphere->IsVisible()) << "modelling keeps what the user hid there";
+    ASSERT_EQ(Scene()->GetSelection().size(), 1u) << "the union";
+    EXPECT_TRUE(Scene()->GetSelection().front()->IsVisible());
+    EXPECT_NE(Scene()->GetSelection().front()->GetName(), pSphere->GetName()) << "not the hidden half";
+    // The action bar's categories are live for it (for a hidden selection
+    // they are dimmed and a press says "Please select an object which is not
+    // a projection target or hidden.").
+    fc::UIManager* pUI = fc::UIManager::GetInstance();
+    pUI->updateActionBarForActiveSelection();
+    ASSERT_NE(pUI->GetEditButton(), nullptr);
+    EXPECT_TRUE(pUI->GetEditButton()->IsActive()) << "the tools take the selection";
+    QPushButton* pMakeSolid = EditPaletteButton(QStringLiteral("Make Solid"));
+    ASSERT_NE(pMakeSolid, nullptr);
+    EXPECT_TRUE(pMakeSolid->isEnabled());
+}
+
+}  // namespace
