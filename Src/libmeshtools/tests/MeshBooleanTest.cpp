@@ -2503,8 +2503,8 @@ TEST(MeshBooleanTest, ARefusedBooleanHoldsWhatEndedItAndTheFinestLevelItRefined)
         return true;
     };
     const Case cases[] = {
-        {"the open spheres at scale 0.117, joined again past the computation's bound", rims, MeshBoolean::Union,
-         false, 0.117366f, false, true, 1},
+        {"the open spheres at scale 0.117, joined again past the computation's bound", rims, MeshBoolean::Union, false,
+         0.117366f, false, true, 1},
         {"the open spheres at scale 0.04, the cut failing and the finer level past the level budget", rims,
          MeshBoolean::Union, false, 0.04f, true, false, 1},
         {"a scanned sphere cut by a box, the finer level past the level budget and joining again past the bound",

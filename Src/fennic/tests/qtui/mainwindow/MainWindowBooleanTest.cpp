@@ -1073,8 +1073,9 @@ TEST_F(CoarseBooleanWindowTest, OpenSpheresWhoseRimsLieInOnePlaneAreRefusedOnceJ
     pWindow->OnAccept();
     QApplication::processEvents();
     ASSERT_EQ(m_pBoxes->vShown.size(), 1u);
-    const std::string sEnd = " It stopped after refinement level 1: trying again would have refined more triangles "
-                             "than the boolean allows for one result. Nothing was changed.";
+    const std::string sEnd =
+        " It stopped after refinement level 1: trying again would have refined more triangles "
+        "than the boolean allows for one result. Nothing was changed.";
     EXPECT_EQ(m_pBoxes->vShown[0].rfind("Boolean / The boolean of these objects did not come out as a sound solid", 0),
               0u)
         << m_pBoxes->vShown[0];
@@ -1167,10 +1168,11 @@ TEST_F(RefusedBooleanWindowTest, APairStoppedByTheLevelBudgetSaysSoWithTheFinest
     ASSERT_GE(vShown.size(), 1u);
     ASSERT_LE(vShown.size(), 2u);
     for (const std::string& sShown : vShown) {
-        EXPECT_EQ(sShown, "Boolean / The objects' surfaces could not be joined where they meet at any refinement "
-                          "level. At the last level tried, the objects could not be cut along the seam. It stopped "
-                          "after refinement level 1: a finer level would have taken more triangles than the boolean "
-                          "allows. Nothing was changed.");
+        EXPECT_EQ(sShown,
+                  "Boolean / The objects' surfaces could not be joined where they meet at any refinement "
+                  "level. At the last level tried, the objects could not be cut along the seam. It stopped "
+                  "after refinement level 1: a finer level would have taken more triangles than the boolean "
+                  "allows. Nothing was changed.");
     }
 }
 
@@ -1188,8 +1190,8 @@ TEST_F(RefusedBooleanWindowTest, AScanCutByABoxStoppedByTheLevelBudgetAndTheComp
     usermodels::AddScannedSphere(scan, 150, 300, 0.0067);
     usermodels::AddCoarseBox(box, Wm4::Vector3f(-12, -18, -18), Wm4::Vector3f(2.264f, 18, 18));
     std::vector<std::string> vShown;
-    ASSERT_NO_FATAL_FAILURE(Run({&scan, &box}, 12, scan.GetTriangleCount(), QStringLiteral("Boolean Intersection"),
-                                true, 1.0f, vShown));
+    ASSERT_NO_FATAL_FAILURE(
+        Run({&scan, &box}, 12, scan.GetTriangleCount(), QStringLiteral("Boolean Intersection"), true, 1.0f, vShown));
     EXPECT_EQ(vShown, std::vector<std::string>{
                           "Boolean / The boolean of these objects did not come out as a sound solid at any "
                           "refinement level. It stopped after refinement level 1: a finer level would have taken "
