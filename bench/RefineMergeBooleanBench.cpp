@@ -44,6 +44,14 @@
 //                              the tool's defaults: right only at the joins
 //                              again's eighth join (no CGAL peer: the time is
 //                              the refusals before it)
+//   BM_MeshBooleanScanSphereBox / BM_CgalCorefineScanSphereBox  a
+//                              998,000-triangle sphere with a scan's noise
+//                              on every vertex's radius and a 12-triangle
+//                              box keeping about two thirds of it, imported
+//                              as the program imports STL files, for each
+//                              operation (the box the target) at the tool's
+//                              defaults, beside CGAL's corefinement of the
+//                              same triangles
 //
 // Every benchmark here counts the CPU time of the whole process (worker
 // threads included), not only the calling thread's.
@@ -770,6 +778,180 @@ void BM_MeshBooleanDenseSphereCoarseCube(benchmark::State& state)
     }
 }
 
+// A scan-like sphere cut by a coarse box, as a user has them: a
+// latitude-longitude sphere of radius 10 about the origin, 500 bands of 1,000
+// slices (998,000 triangles, single pole vertices), every vertex's distance
+// from the centre scaled by 1 + u, u drawn uniformly from [-0.002, 0.002] (a
+// fixed splitmix64 sequence, so the same triangles on every machine), and a
+// 12-triangle box from (-12, -12, -12) to (2.264, 12, 12) that keeps about two
+// thirds of the sphere; each written as a binary STL and imported
+// (ImportAsTheProgramDoes). FENNIC_BOOLEAN_BENCH_SCAN_SEED draws another
+// scan's noise. The box is the target: range 0 is the operation,
+// box less sphere for the difference.
+struct ScanPair
+{
+    std::shared_ptr<xgm::GSurface> pSphere, pBox;
+};
+
+const ScanPair& TheScanPair()
+{
+    static const ScanPair pair = [] {
+        ScanPair out;
+        char szFolder[] = "/tmp/fennic_boolean_bench_XXXXXX";
+        if (mkdtemp(szFolder) == nullptr) {
+            return out;
+        }
+        const std::string sSphere = std::string(szFolder) + "/scan_sphere.stl";
+        const std::string sBox = std::string(szFolder) + "/coarse_box.stl";
+        const int nBands = 500, nSlices = 1000;
+        uint64_t nState = benchenv::EnvSize("FENNIC_BOOLEAN_BENCH_SCAN_SEED", 20270103);
+        const auto noise = [&nState]() {
+            uint64_t z = (nState += 0x9E3779B97F4A7C15ull);
+            z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+            z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+            z ^= z >> 31;
+            return -0.002 + 0.004 * double(z >> 11) / 9007199254740992.0;
+        };
+        // One radius a vertex: the poles, then the rings in order.
+        std::vector<double> vRadius(2 + size_t(nBands - 1) * nSlices);
+        for (double& r : vRadius) {
+            r = 10.0 * (1.0 + noise());
+        }
+        const auto corner = [&](int i, int j, float (&p)[3]) {
+            const size_t k = i == 0 ? 0 : i == nBands ? 1 : 2 + size_t(i - 1) * nSlices + size_t(j % nSlices);
+            const double t = kPi * i / nBands, q = 2 * kPi * (j % nSlices) / nSlices, r = vRadius[k];
+            p[0] = float(r * std::sin(t) * std::cos(q));
+            p[1] = float(r * std::sin(t) * std::sin(q));
+            p[2] = float(r * std::cos(t));
+            if (i == 0 || i == nBands) {
+                p[0] = p[1] = 0.0f;
+            }
+        };
+        const auto facet = [&](std::vector<unsigned char>& bytes, int i0, int j0, int i1, int j1, int i2, int j2) {
+            float a[3], b[3], c[3];
+            corner(i0, j0, a);
+            corner(i1, j1, b);
+            corner(i2, j2, c);
+            const float f[9] = {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+            benchmesh::AppendFacet(bytes, f);
+        };
+        const bool bSphere =
+            benchmesh::WriteBinarySTL(sSphere, 2u * nSlices * (nBands - 1), [&](std::vector<unsigned char>& bytes) {
+                for (int i = 0; i < nBands; ++i) {
+                    for (int j = 0; j < nSlices; ++j) {
+                        if (i != 0) {
+                            facet(bytes, i, j, i + 1, j, i, j + 1);
+                        }
+                        if (i != nBands - 1) {
+                            facet(bytes, i + 1, j, i + 1, j + 1, i, j + 1);
+                        }
+                    }
+                }
+            });
+        xgm::VFTriangleMesh box;
+        AddCoarseBox(box, V3d(-12, -12, -12), V3d(2.264, 12, 12));
+        const bool bBox = benchmesh::WriteBinarySTL(sBox, 12u, [&](std::vector<unsigned char>& bytes) {
+            for (unsigned t = 0; t < box.GetMaxTriangleID(); ++t) {
+                Wm4::Vector3f v[3];
+                box.GetTriVertices(t, v);
+                const float f[9] = {v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]};
+                benchmesh::AppendFacet(bytes, f);
+            }
+        });
+        if (bSphere && bBox) {
+            out.pSphere = ImportAsTheProgramDoes(sSphere);
+            out.pBox = ImportAsTheProgramDoes(sBox);
+        }
+        std::remove(sSphere.c_str());
+        std::remove(sBox.c_str());
+        rmdir(szFolder);
+        return out;
+    }();
+    return pair;
+}
+
+// The boolean tool's accept at its defaults. Counters: valid, levels,
+// finest (the finest level refined), refused_joins, refined, crease_work,
+// level_budget and computation_bound (1 when that ended the boolean), faces,
+// volume and closed of the result.
+void BM_MeshBooleanScanSphereBox(benchmark::State& state)
+{
+    const ScanPair& in = TheScanPair();
+    if (in.pSphere == nullptr || in.pBox == nullptr) {
+        state.SkipWithError("the sphere's or the box's STL could not be written and read back");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto pTarget = MakeSurface(*in.pBox->GetMesh());
+        auto pTool = MakeSurface(*in.pSphere->GetMesh());
+        auto pOp = std::make_unique<xgm::MeshBoolean>();
+        pOp->m_pJobManager = &Jobs();
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
+        state.ResumeTiming();
+        pOp->SetOperationType((int)state.range(0));
+        pOp->SetConstrainBoundaries(true);
+        pOp->SetPreserveGroupBoundaryEdges(true);
+        pOp->SetPostReduce(true);
+        pOp->SetSolutionType(1);
+        pOp->SetMaxRefineDepth(2);
+        pOp->SetPreviewIterations(2);
+        pOp->SetUseIntersectionCurves(false);
+        xgm::MeshChange change;
+        const bool bValid = AcceptFastPreview(*pOp, pTarget, pTool, change);
+        state.PauseTiming();
+        state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["levels"] = pOp->GetLevelsTried();
+        state.counters["finest"] = pOp->GetFinestLevelRefined();
+        state.counters["refused_joins"] = double(pOp->GetRefusedJoins().size());
+        state.counters["refined"] = pOp->GetRefinedRegionTriangles();
+        state.counters["crease_work"] = double(pOp->GetCreaseWorkDone());
+        state.counters["level_budget"] = pOp->GetRefineBudgetExceeded() ? 1 : 0;
+        state.counters["computation_bound"] = pOp->GetComputationBudgetExceeded() ? 1 : 0;
+        if (bValid) {
+            change.Apply(*pTarget, true, false, false);
+        }
+        state.counters["volume"] = bValid ? Volume(*pTarget->GetMesh()) : 0.0;
+        state.counters["faces"] = bValid ? double(pTarget->GetMesh()->GetTriangleCount()) : 0.0;
+        state.counters["closed"] = bValid ? Closed(*pTarget->GetMesh()) : 0.0;
+        pOp.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CgalCorefineScanSphereBox(benchmark::State& state)
+{
+    const ScanPair& in = TheScanPair();
+    if (in.pSphere == nullptr || in.pBox == nullptr) {
+        state.SkipWithError("the sphere's or the box's STL could not be written and read back");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto a = std::make_unique<CgalMesh>(ToCgal(*in.pBox->GetMesh()));
+        auto b = std::make_unique<CgalMesh>(ToCgal(*in.pSphere->GetMesh()));
+        auto out = std::make_unique<CgalMesh>();
+        const size_t nStart = g_nLiveBytes.load();
+        g_nPeakBytes.store(nStart);
+        state.ResumeTiming();
+        bool bValid = false;
+        switch (state.range(0)) {
+        case 0: bValid = PMP::corefine_and_compute_union(*a, *b, *out); break;
+        case 1: bValid = PMP::corefine_and_compute_difference(*a, *b, *out); break;
+        default: bValid = PMP::corefine_and_compute_intersection(*a, *b, *out); break;
+        }
+        state.PauseTiming();
+        state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
+        state.counters["valid"] = bValid ? 1 : 0;
+        state.counters["volume"] = bValid ? PMP::volume(*out) : 0.0;
+        state.counters["faces"] = double(out->number_of_faces());
+        state.counters["closed"] = CGAL::is_closed(*out) ? 1 : 0;
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_MeshBooleanUnion)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_MeshBooleanFastPreview)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
 BENCHMARK(BM_MeshBooleanUnionOfDuplicates)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
@@ -796,5 +978,16 @@ BENCHMARK(BM_MeshBooleanUnionOfFlippedDuplicateTorus)
     ->Iterations(1)
     ->MeasureProcessCPUTime();
 BENCHMARK(BM_MeshBooleanDenseSphereCoarseCube)->Unit(benchmark::kMillisecond)->Iterations(1)->MeasureProcessCPUTime();
+
+BENCHMARK(BM_MeshBooleanScanSphereBox)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_CgalCorefineScanSphereBox)
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

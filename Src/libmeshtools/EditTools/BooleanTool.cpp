@@ -271,14 +271,25 @@ std::string BooleanTool::GetFailureText() const
                          "than the boolean allows. Nothing was changed."
                        : std::string();
     }
-    // Or joining again after a refused result, past what one result may refine.
+    // What ended the levels and the joins again, after the finest level
+    // refined: a finer level past the level budget, joining again past what
+    // one result may refine, or both.
     const bool bComputationBudget = m_pBoolean->GetComputationBudgetExceeded();
-    return pWhy + LastRefusalSentence(m_pBoolean->GetRefusedJoins()) +
-           (bBudget ? " A finer level would have taken more triangles than the boolean allows." : "") +
-           (bComputationBudget && !bBudget
-                ? " Trying again would have refined more triangles than the boolean allows for one result."
-                : "") +
-           " Nothing was changed.";
+    std::string sStop;
+    if (bBudget || bComputationBudget) {
+        sStop = " It stopped after refinement level " + std::to_string(m_pBoolean->GetFinestLevelRefined()) + ": ";
+        if (bBudget) {
+            sStop += "a finer level would have taken more triangles than the boolean allows";
+        }
+        if (bBudget && bComputationBudget) {
+            sStop += ", and ";
+        }
+        if (bComputationBudget) {
+            sStop += "trying again would have refined more triangles than the boolean allows for one result";
+        }
+        sStop += ".";
+    }
+    return pWhy + LastRefusalSentence(m_pBoolean->GetRefusedJoins()) + sStop + " Nothing was changed.";
 }
 
 std::string BooleanTool::LastRefusalSentence(const std::vector<std::string>& vRefused)

@@ -1935,6 +1935,7 @@ bool MeshBoolean::StartComputation()
     m_nLevelsTried = 0;
     m_bRefineBudgetExceeded = false;
     m_bComputationBudgetExceeded = false;
+    m_nFinestLevelRefined = 0;
     m_dComputationRefined = 0.0;
     m_nCreaseWorkAtStart = m_nCreaseWork;
     m_nCreaseWorkAtRefinement = m_nCreaseWork;

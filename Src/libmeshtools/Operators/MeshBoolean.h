@@ -228,6 +228,10 @@ public:
     // times the inputs' triangles where that is more (a unit of crease work
     // is kCreaseTriesPerUnit of them).
     bool GetComputationBudgetExceeded() const { return m_bComputationBudgetExceeded; }
+    // The finest level the last computation refined (0: none), the levels
+    // numbered as the levels tried are: what a budget or the bound above
+    // stopped the boolean after.
+    int GetFinestLevelRefined() const { return m_nFinestLevelRefined; }
     static constexpr double kComputationBudgetShare = 1.5;
     static constexpr double kComputationInputShare = 24.0;
     static constexpr double kCreaseBudgetShare = 3.0;
@@ -818,6 +822,7 @@ private:
     size_t m_nSharedFaceInsideTests = 0;
     bool m_bRefineBudgetExceeded = false;
     bool m_bComputationBudgetExceeded = false;
+    int m_nFinestLevelRefined = 0;
     // The triangles the refinements of the current computation ended with
     // (both copies), and those of each level edge refined in it.
     double m_dComputationRefined = 0.0;

@@ -858,6 +858,7 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         return;
     }
     NoteRefinedAtEdge(m_dRefinedRegionTriangles - dRefinedBefore);
+    m_nFinestLevelRefined = std::max(m_nFinestLevelRefined, m_nLevelsTried);
     BuildWorkingOctrees();
     ExtractWorkingGroupBorders();
     m_bRefinementValid = true;

@@ -2469,6 +2469,83 @@ TEST(MeshBooleanTest, OpenSpheresWhoseRimsLieInOnePlaneAreRefusedWithinTheComput
     EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
 }
 
+// A refused boolean holds what ended its levels and joins again, and the
+// finest level it refined, as the tool's box names them: on seed 201's open
+// spheres whose rims lie in one plane, at Target Length Scale 0.117 the
+// joins again pass what one computation may refine after level 1; at 0.04
+// level 1's cut fails and level 2 would pass the level budget; a scanned
+// sphere of 89,400 triangles (its radius noisy by 0.67 %) cut by a coarse
+// box, intersected at the tool's defaults: level 1 is refused for crossing
+// itself, joined again with upright loop moves and refused again, level 2
+// would pass the level budget, and joining level 1 again unreduced would
+// pass the computation's bound. The box used to name only the level budget
+// where both had ended the boolean. Each as the tool accepts, the inputs
+// untouched.
+TEST(MeshBooleanTest, ARefusedBooleanHoldsWhatEndedItAndTheFinestLevelItRefined)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<bool(xgm::VFTriangleMesh&, xgm::VFTriangleMesh&)> pair;
+        int nOperation;
+        bool bPostReduce;
+        float fScale;
+        bool bLevelBudget, bComputationBound;
+        int nFinestLevel;
+    };
+    const auto rims = [](xgm::VFTriangleMesh& target, xgm::VFTriangleMesh& tool) {
+        return booltest::ReadObjectPair(std::string(BOOLEAN_TEST_DATA_DIR) + "/boolean_rims_in_one_plane_pair.obj",
+                                        target, tool);
+    };
+    const auto scanAndBox = [](xgm::VFTriangleMesh& target, xgm::VFTriangleMesh& tool) {
+        usermodels::AddCoarseBox(target, V3(-12, -18, -18), V3(2.264f, 18, 18));
+        usermodels::AddScannedSphere(tool, 150, 300, 0.0067);
+        return true;
+    };
+    const Case cases[] = {
+        {"the open spheres at scale 0.117, joined again past the computation's bound", rims, MeshBoolean::Union, false,
+         0.117366f, false, true, 1},
+        {"the open spheres at scale 0.04, the cut failing and the finer level past the level budget", rims,
+         MeshBoolean::Union, false, 0.04f, true, false, 1},
+        {"a scanned sphere cut by a box, the finer level past the level budget and joining again past the bound",
+         scanAndBox, MeshBoolean::Intersection, true, 1.0f, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        xgm::DebugOutputCapture quiet;
+        auto pTarget = std::make_shared<xgm::GSurface>();
+        auto pTool = std::make_shared<xgm::GSurface>();
+        ASSERT_TRUE(c.pair(*pTarget->GetMesh(), *pTool->GetMesh()));
+        pTarget->GetOctree().Rebuild();
+        pTool->GetOctree().Rebuild();
+        const changetest::Snapshot targetBefore = changetest::TakeSnapshot(*pTarget);
+        const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
+        fc::ToolManParallelJobManager2 jobs(2);
+        MeshBoolean op;
+        op.m_pJobManager = &jobs;
+        op.SetOperationType(c.nOperation);
+        op.SetPreserveGroupBoundaryEdges(true);
+        op.SetPostReduce(c.bPostReduce);
+        op.SetSolutionType(1);
+        op.SetMaxRefineDepth(2);
+        op.SetPreviewIterations(2);
+        op.SetTargetLengthScale(c.fScale);
+        op.SetUseIntersectionCurves(false);
+        op.SetConstrainBoundaries(true);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        xgm::MeshChange change;
+        ASSERT_FALSE(RunToolFlow(op, change));
+        EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
+        EXPECT_EQ(op.GetRefineBudgetExceeded(), c.bLevelBudget);
+        EXPECT_EQ(op.GetComputationBudgetExceeded(), c.bComputationBound);
+        EXPECT_EQ(op.GetFinestLevelRefined(), c.nFinestLevel);
+        EXPECT_FALSE(op.GetRefusedJoins().empty());
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTarget) == targetBefore);
+        EXPECT_TRUE(changetest::TakeSnapshot(*pTool) == toolBefore);
+    }
+}
+
 // ---- The result check's crossing test over the whole result ---------------------------
 
 // A result of a sphere of 5,120 triangles and a box through its side, or

@@ -5,6 +5,7 @@
 // triangles, two hemispheres a crack apart, and coarse flat patches.
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <utility>
 #include <vector>
@@ -219,6 +220,48 @@ inline void AddBumpySphere(xgm::VFTriangleMesh& mesh, unsigned nLat, unsigned nL
         const float r = 10.0f + 0.25f * std::sin(7.0f * d.X()) * std::sin(9.0f * d.Y()) * std::cos(5.0f * d.Z()) +
                         0.06f * noise();
         mesh.SetVertex(*it, d * r);
+    }
+    MeshUtils::EstimateNormals(mesh, 1, false);
+}
+
+// A latitude-longitude sphere of radius 10 about the origin as a scanner
+// gives it: every vertex's distance from the centre scaled by 1 + u, u drawn
+// uniformly from [-dNoise, dNoise] (a fixed splitmix64 sequence from nSeed,
+// the same on every machine); the two poles first, then the rings from the
+// north, each quad split along the diagonal from its north-west corner;
+// 2 nLon (nLat - 1) triangles.
+inline void AddScannedSphere(xgm::VFTriangleMesh& mesh, unsigned nLat, unsigned nLon, double dNoise,
+                             uint64_t nSeed = 20270103)
+{
+    auto noise = [&nSeed, dNoise]() {
+        uint64_t z = (nSeed += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return -dNoise + 2.0 * dNoise * static_cast<double>(z >> 11) / 9007199254740992.0;
+    };
+    const double dPi = 3.14159265358979323846;
+    auto at = [&](unsigned i, unsigned j) {
+        const double t = dPi * i / nLat, q = 2.0 * dPi * j / nLon, r = 10.0 * (1.0 + noise());
+        return mesh.AppendVertex(V3(static_cast<float>(r * std::sin(t) * std::cos(q)),
+                                    static_cast<float>(r * std::sin(t) * std::sin(q)),
+                                    static_cast<float>(r * std::cos(t))));
+    };
+    const unsigned nNorth = at(0, 0), nSouth = at(nLat, 0);
+    std::vector<std::vector<unsigned>> rings(nLat - 1);
+    for (unsigned i = 1; i < nLat; ++i) {
+        for (unsigned j = 0; j < nLon; ++j) {
+            rings[i - 1].push_back(at(i, j));
+        }
+    }
+    for (unsigned j = 0; j < nLon; ++j) {
+        const unsigned k = (j + 1) % nLon;
+        mesh.AppendTriangle(nNorth, rings[0][j], rings[0][k]);
+        for (unsigned i = 0; i + 1 < nLat - 1; ++i) {
+            mesh.AppendTriangle(rings[i][j], rings[i + 1][j], rings[i + 1][k]);
+            mesh.AppendTriangle(rings[i][j], rings[i + 1][k], rings[i][k]);
+        }
+        mesh.AppendTriangle(nSouth, rings[nLat - 2][k], rings[nLat - 2][j]);
     }
     MeshUtils::EstimateNormals(mesh, 1, false);
 }

@@ -1074,7 +1074,8 @@ TEST_F(CoarseBooleanWindowTest, OpenSpheresWhoseRimsLieInOnePlaneAreRefusedOnceJ
     QApplication::processEvents();
     ASSERT_EQ(m_pBoxes->vShown.size(), 1u);
     const std::string sEnd =
-        " Trying again would have refined more triangles than the boolean allows for one result. Nothing was changed.";
+        " It stopped after refinement level 1: trying again would have refined more triangles "
+        "than the boolean allows for one result. Nothing was changed.";
     EXPECT_EQ(m_pBoxes->vShown[0].rfind("Boolean / The boolean of these objects did not come out as a sound solid", 0),
               0u)
         << m_pBoxes->vShown[0];
@@ -1083,6 +1084,119 @@ TEST_F(CoarseBooleanWindowTest, OpenSpheresWhoseRimsLieInOnePlaneAreRefusedOnceJ
     EXPECT_TRUE(pTool->GetMeshBoolean()->GetComputationBudgetExceeded());
     EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
     EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before);
+}
+
+// A refused boolean on the user's path.
+class RefusedBooleanWindowTest : public CoarseBooleanWindowTest
+{
+protected:
+    // The meshes written as STL files, the first opened and the others
+    // appended as a user has them; the objects of nTrianglesA and nTrianglesB
+    // triangles selected in that order, the palette button, Post Reduce and
+    // Target Length Scale set (tool parameters, as the panel's Auto-Reduce
+    // box and the remote commands set them), Accept: the boxes shown. The
+    // tool is to end and the scene to stay as it was.
+    void Run(const std::vector<const xgm::VFTriangleMesh*>& vMeshes, unsigned nTrianglesA, unsigned nTrianglesB,
+             const QString& sButton, bool bPostReduce, float fScale, std::vector<std::string>& vShown)
+    {
+        const QString sFolder = fc::test::NewTestFolder();
+        std::vector<QString> vFiles;
+        for (size_t k = 0; k < vMeshes.size(); ++k) {
+            vFiles.push_back(sFolder + QStringLiteral("/object%1.stl").arg(k));
+            fc::test::WriteMeshSTL(vFiles.back(), *vMeshes[k]);
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenSelected(vFiles[0]));
+        MainWindow* pWindow = Window();
+        for (size_t k = 1; k < vFiles.size(); ++k) {
+            pWindow->OnRequestAppendOrOpenFile(vFiles[k], false);
+            QApplication::processEvents();
+        }
+        const std::shared_ptr<fc::Scene> pScene = pWindow->GetSceneUIContext()->GetScene();
+        ASSERT_EQ(pScene->GetObjects().size(), vFiles.size());
+        std::shared_ptr<fc::MeshSO> pA, pB;
+        for (const auto& pObject : pScene->GetObjects()) {
+            const auto pMesh = std::dynamic_pointer_cast<fc::MeshSO>(pObject);
+            const unsigned n = pMesh != nullptr ? pMesh->GetSurface()->GetMesh()->GetTriangleCount() : 0u;
+            if (n == nTrianglesA) {
+                pA = pMesh;
+            } else if (n == nTrianglesB) {
+                pB = pMesh;
+            }
+        }
+        ASSERT_NE(pA, nullptr);
+        ASSERT_NE(pB, nullptr);
+        pScene->ClearSelection();
+        pScene->SelectObject(pA, false, false);
+        pScene->SelectObject(pB, false, false);
+        pWindow->GetSceneUIContext()->GetActionHistory()->PushInteractionGuard();
+        QApplication::processEvents();
+        WatchTheScene();
+        QPushButton* pButton = EditPaletteButton(sButton);
+        ASSERT_NE(pButton, nullptr);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QApplication::processEvents();
+        const auto pTool = std::dynamic_pointer_cast<fc::BooleanTool>(m_pManager->GetActiveTool());
+        ASSERT_NE(pTool, nullptr);
+        pTool->SetPostReduce(bPostReduce);
+        pTool->SetTargetLengthScale(fScale);
+        ReadViewFrame();
+        pWindow->OnAccept();
+        QApplication::processEvents();
+        vShown = m_pBoxes->vShown;
+        EXPECT_EQ(m_pManager->GetActiveTool(), nullptr);
+        EXPECT_EQ(fc::test::ObjectContentStates(*m_pScene), m_Before);
+    }
+};
+
+// A refused boolean's box says what ended its levels and joins again, and
+// the finest level it refined. The open spheres and cap of the case above,
+// Edit > Boolean Union with Post Reduce off at Target Length Scale 0.04:
+// level 1's cut fails and level 2 would pass the level budget. The box used
+// to name the level budget without the level.
+TEST_F(RefusedBooleanWindowTest, APairStoppedByTheLevelBudgetSaysSoWithTheFinestLevelItRefined)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh spheres, cap;
+    ASSERT_TRUE(booltest::ReadObjectPair(
+        std::string(FENNIC_SOURCE_ROOT) + "/Src/libmeshtools/tests/data/boolean_rims_in_one_plane_pair.obj", spheres,
+        cap));
+    std::vector<std::string> vShown;
+    ASSERT_NO_FATAL_FAILURE(
+        Run({&spheres, &cap}, 688, cap.GetTriangleCount(), QStringLiteral("Boolean Union"), false, 0.04f, vShown));
+    // The preview at the new scale fails as the accept does, and its warning
+    // says the same.
+    ASSERT_GE(vShown.size(), 1u);
+    ASSERT_LE(vShown.size(), 2u);
+    for (const std::string& sShown : vShown) {
+        EXPECT_EQ(sShown,
+                  "Boolean / The objects' surfaces could not be joined where they meet at any refinement "
+                  "level. At the last level tried, the objects could not be cut along the seam. It stopped "
+                  "after refinement level 1: a finer level would have taken more triangles than the boolean "
+                  "allows. Nothing was changed.");
+    }
+}
+
+// A scan of a sphere (89,400 triangles, its radius noisy by 0.67 %) opened,
+// a coarse box keeping about two thirds of it appended, box then scan
+// selected, Edit > Boolean Intersection at the tool's defaults, Accept:
+// level 1 is refused for crossing itself, joined again with upright loop
+// moves and refused for a triangle of no area, level 2 would pass the level
+// budget, and joining level 1 again unreduced would pass the bound on one
+// computation. The box used to name the level budget alone.
+TEST_F(RefusedBooleanWindowTest, AScanCutByABoxStoppedByTheLevelBudgetAndTheComputationsBoundSaysBoth)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh scan, box;
+    usermodels::AddScannedSphere(scan, 150, 300, 0.0067);
+    usermodels::AddCoarseBox(box, Wm4::Vector3f(-12, -18, -18), Wm4::Vector3f(2.264f, 18, 18));
+    std::vector<std::string> vShown;
+    ASSERT_NO_FATAL_FAILURE(
+        Run({&scan, &box}, 12, scan.GetTriangleCount(), QStringLiteral("Boolean Intersection"), true, 1.0f, vShown));
+    EXPECT_EQ(vShown, std::vector<std::string>{
+                          "Boolean / The boolean of these objects did not come out as a sound solid at any "
+                          "refinement level. It stopped after refinement level 1: a finer level would have taken "
+                          "more triangles than the boolean allows, and trying again would have refined more "
+                          "triangles than the boolean allows for one result. Nothing was changed."});
 }
 
 struct UserOperation
