@@ -228,7 +228,7 @@ public:
     /// 1 by more than 1e-7).
     bool HasVertexColors(const std::shared_ptr<fc::MeshSO>& pObject) const;
     bool IsMultiColored(const std::shared_ptr<fc::MeshSO>& pObject) const { return HasVertexColors(pObject); }
-    /// Some print object carries support faces.
+    /// Some shown print object carries support faces.
     bool HasSupportFaces() const;
     /// Some mesh object among them carries faces the scene tags as supports.
     static bool CarrySupportFaces(fc::Scene& scene, const std::vector<std::shared_ptr<fc::SceneObject>>& vObjects);

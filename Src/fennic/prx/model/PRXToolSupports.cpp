@@ -85,9 +85,10 @@ void AppendTaggedPart(xgm::GSurface& target, const xgm::VFTriangleMesh& part, ui
 
 bool PRXTool::HasSupportFaces() const
 {
+    // A hidden object does not print, so its supports ask for no printer.
+    const std::vector<std::shared_ptr<fc::MeshSO>> vShown = GetShownPrintObjects();
     return m_pScene != nullptr &&
-           CarrySupportFaces(*m_pScene, std::vector<std::shared_ptr<fc::SceneObject>>(m_vPrintObjects.begin(),
-                                                                                     m_vPrintObjects.end()));
+           CarrySupportFaces(*m_pScene, std::vector<std::shared_ptr<fc::SceneObject>>(vShown.begin(), vShown.end()));
 }
 
 bool PRXTool::CarrySupportFaces(fc::Scene& scene, const std::vector<std::shared_ptr<fc::SceneObject>>& vObjects)

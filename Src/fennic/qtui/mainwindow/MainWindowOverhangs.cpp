@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <any>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,7 @@
 #include "prx/model/PRXTool.h"
 #include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
+#include "prx/services/PrintServicesMgr.h"
 #include "prx/ui/PRXToolUI.h"
 #include "qtui/UIManager.h"
 #include "qtui/mainwindow/MainWindow.h"
@@ -400,7 +402,11 @@ void MainWindow::OnBeginPrintPreview()
     }
     const std::shared_ptr<Scene> pScene = m_pCurrentContext->GetScene();
     const ToolManager::ObjectList vObjects = pScene->GetObjects();
-    if (prx::PRXTool::CarrySupportFaces(*pScene, vObjects) && !ActivePrinterTakesSupports()) {
+    // The notices speak of what prints: the objects the user has not hidden.
+    ToolManager::ObjectList vShown;
+    std::copy_if(vObjects.begin(), vObjects.end(), std::back_inserter(vShown),
+                 [](const std::shared_ptr<SceneObject>& p) { return p != nullptr && p->IsVisible(); });
+    if (prx::PRXTool::CarrySupportFaces(*pScene, vShown) && !ActivePrinterTakesSupports()) {
         ShowModalMessageBox(QStringLiteral("3D Print"),
                             tr("The support material created in Fennic is not applicable to current printer. You "
                                "will be switched to appropriate printer."),
@@ -418,7 +424,7 @@ void MainWindow::OnBeginPrintPreview()
             m_pCurrentContext->GetActionHistory()->PushInteractionGuard();
         }
     }
-    for (const std::shared_ptr<SceneObject>& pObject : vObjects) {
+    for (const std::shared_ptr<SceneObject>& pObject : vShown) {
         const std::shared_ptr<prx::PRXTool> pTool = RunningPrintTool(m_pCurrentContext);
         const auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject);
         if (pTool != nullptr && pMesh != nullptr && pTool->IsMultiColored(pMesh)) {
@@ -463,6 +469,12 @@ void MainWindow::OnEndPrintPreview()
         // still current, and the panel switches after it keep their mode: the
         // bar comes back here, once modelling is current again.
         UIManager::GetInstance()->ShowActionBar(true);
+        // An online service in use (Print > Back to Modelling straight from
+        // its pages) ends with the visit: left in use, it would make the next
+        // visit print every object, hidden ones too.
+        if (prx::PrintServicesMgr::IsServiceInUse()) {
+            prx::PrintServicesMgr::Instance()->SetActiveServiceByName(QString());
+        }
     }
     Invalidate3DView();
 }

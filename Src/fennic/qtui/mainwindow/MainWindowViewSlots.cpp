@@ -108,6 +108,8 @@ void MainWindow::OnToggleVisibility()
         return;
     }
     m_pCurrentContext->GetScene()->ToggleSelectionVisibility();
+    // In print preparation the print tool follows, as for the eye button.
+    OnObjectShownOrHidden();
     m_pScene3D->InvalidateView(true);
 }
 
@@ -118,6 +120,7 @@ void MainWindow::OnShowAll()
         m_pScene3D->InvalidateView(true);
     }
     emit onObjectsToggleVisibility(true);
+    OnObjectShownOrHidden();
 }
 
 void MainWindow::OnThemeSelected(QAction* pAction)

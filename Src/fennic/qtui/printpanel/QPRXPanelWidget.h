@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "base/Signal.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
@@ -50,6 +51,7 @@ class QFlyoutWidget;
 class QPrinterNameWidget;
 class QToolbarButton;
 class QToolPaneMenuButton;
+class SceneObject;
 
 class QPRXPanelWidget : public QWidget, public IFocusedTextEntryWidget
 {
@@ -226,7 +228,13 @@ private:
     void updatePrinterButton(const QString& sName);
     void updateSendRow(const QString& sName);
     void enterServicesMode();
+    /// Drops an active service and shows the printer page; the objects get
+    /// back the visibility the user gave them before the service's pages
+    /// took it over, and the print tool follows.
     void leaveServicesMode();
+    /// Remembers which objects the user has hidden, before a service's pages
+    /// hide every model but the current one.
+    void KeepUserVisibility();
     QFlyoutWidget* buildHelpFlyout(const QString& sKey);
     /// Puts a flyout over the 3D view, and a widget's top-left corner in the
     /// view's coordinates.
@@ -347,6 +355,10 @@ private:
     xgm::ScopedSignalConnection m_SelectionConnection;
     QList<QMetaObject::Connection> m_vToolConnections;
     QList<QMetaObject::Connection> m_vServiceConnections;
+    // What the user had hidden when a service's pages took over the objects'
+    // visibility; m_bUserVisibilityKept while that is known.
+    std::vector<std::weak_ptr<SceneObject>> m_vHiddenByUser;
+    bool m_bUserVisibilityKept = false;
 
     static int s_nPanelBusy;
     static IFocusedTextEntryWidget* s_pFocusedEntry;

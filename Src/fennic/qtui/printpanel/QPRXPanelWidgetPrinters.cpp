@@ -15,6 +15,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -115,21 +118,60 @@ void QPRXPanelWidget::enterServicesMode()
     prxpanel::ReCenterView();
 }
 
+void QPRXPanelWidget::KeepUserVisibility()
+{
+    m_vHiddenByUser.clear();
+    m_bUserVisibilityKept = false;
+    MainWindow* pWindow = MainWindow::GetInstance();
+    if (pWindow == nullptr || pWindow->GetSceneUIContext() == nullptr) {
+        return;
+    }
+    for (const std::shared_ptr<SceneObject>& pObject : pWindow->GetSceneUIContext()->GetScene()->GetObjects()) {
+        if (pObject != nullptr && !pObject->IsVisible()) {
+            m_vHiddenByUser.push_back(pObject);
+        }
+    }
+    m_bUserVisibilityKept = true;
+}
+
 void QPRXPanelWidget::leaveServicesMode()
 {
     unsubscribeToServicesEvents();
     MainWindow* pWindow = MainWindow::GetInstance();
-    if (prx::PrintServicesMgr::IsServiceInUse()) {
-        if (pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr) {
-            for (const std::shared_ptr<SceneObject>& pObject : pWindow->GetSceneUIContext()->GetScene()->GetObjects()) {
-                pObject->SetVisible(true);
+    const std::shared_ptr<Scene> pScene = pWindow != nullptr && pWindow->GetSceneUIContext() != nullptr
+                                              ? pWindow->GetSceneUIContext()->GetScene()
+                                              : nullptr;
+    const bool bLeaving = prx::PrintServicesMgr::IsServiceInUse();
+    if (bLeaving) {
+        // The pages showed one model at a time: what the user hid before
+        // stays hidden, everything else (objects added meanwhile too) is
+        // shown. Without a record of it, everything is shown.
+        if (pScene != nullptr) {
+            for (const std::shared_ptr<SceneObject>& pObject : pScene->GetObjects()) {
+                const bool bHidden =
+                    m_bUserVisibilityKept &&
+                    std::any_of(m_vHiddenByUser.begin(), m_vHiddenByUser.end(),
+                                [&pObject](const std::weak_ptr<SceneObject>& p) { return p.lock() == pObject; });
+                pObject->SetVisible(!bHidden);
             }
         }
         prx::PrintServicesMgr::Instance()->SetActiveServiceByName(QString());
     }
+    m_vHiddenByUser.clear();
+    m_bUserVisibilityKept = false;
     unsubscribeFromToolEvents();
     setPage(PrinterPage);
     subscribeToToolEvents();
+    if (bLeaving && pScene != nullptr && pWindow != nullptr) {
+        // The pages' current model may be one the user hid: it is not
+        // printed, so it is no selection either.
+        const Scene::ObjectList& vSelection = pScene->GetSelection();
+        if (std::any_of(vSelection.begin(), vSelection.end(),
+                        [](const std::shared_ptr<SceneObject>& p) { return p != nullptr && !p->IsVisible(); })) {
+            MainWindow::SelectFirstShownObject(*pScene);
+        }
+        pWindow->OnObjectShownOrHidden();
+    }
     updatePanel();
     if (pWindow != nullptr && pWindow->GetPRXObjectBrowser() != nullptr) {
         pWindow->GetPRXObjectBrowser()->SyncVisibilityChecks();
@@ -323,6 +365,10 @@ void QPRXPanelWidget::onSelectService(QString sName)
         m_pActionHandler->ClearSupports(false);
     }
     unsubscribeToServicesEvents();
+    if (!prx::PrintServicesMgr::IsServiceInUse()) {
+        // From one service to another the record made before the first stays.
+        KeepUserVisibility();
+    }
     prx::PrintServicesMgr::Instance()->SetActiveServiceByName(sName);
     enterServicesMode();
     onServiceModelsUpdated();

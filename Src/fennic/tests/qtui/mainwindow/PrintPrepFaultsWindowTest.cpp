@@ -9,7 +9,11 @@
 // preparation, as its Cancel does. The sphere Make Solid hid (its source,
 // plane cut) stays out of what prints, supports and exports while it is
 // hidden, until the user shows it in print preparation's list, and back in
-// modelling the selection is the union the user sees.
+// modelling the selection is the union the user sees. A part the user hid
+// stays hidden after a visit to an online service's pages (which show one
+// model at a time), also on the next visit after Print > Back to Modelling
+// from them; View > Toggle Visibility and Show All, from the menu and their
+// keys, reach the print tool as the eye button does.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,12 +57,18 @@
 #include "prx/model/PrintExport.h"
 #include "prx/model/PrinterBed.h"
 #include "prx/model/PrintersData.h"
+#include "prx/services/IPrintService.h"
+#include "prx/services/PrintServicesMgr.h"
+#include "prx/services/ServiceCart.h"
 #include "prx/ui/PrinterBedDrawing.h"
 #include "qtui/UIManager.h"
+#include "qtui/dialogs/QMarketplaceManager.h"
 #include "qtui/panels/QObjectItemWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/printpanel/QPRXPanelWidget.h"
 #include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QFlyoutWidget.h"
+#include "qtui/widgets/QPrinterNameWidget.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/Config.h"
 #include "sys/FileDialogs.h"
@@ -825,6 +836,293 @@ TEST_F(HiddenSourcePrintWindowTest, MakeSolidsHiddenSourceIsNotSelectedSupported
     QPushButton* pMakeSolid = EditPaletteButton(QStringLiteral("Make Solid"));
     ASSERT_NE(pMakeSolid, nullptr);
     EXPECT_TRUE(pMakeSolid->isEnabled());
+}
+
+// A print service that prices nothing by itself: its pages and cart work
+// without a network answer.
+class QuietPrintService : public prx::IPrintService
+{
+public:
+    explicit QuietPrintService(const QString& sName) : IPrintService(sName) {}
+    int GetServiceType() const override { return 3; }
+    void RequestPrices(prx::ServiceModel*) override {}
+    void Initialize() override {}
+    void UploadToCart(QList<prx::ServiceModel*>) override {}
+};
+
+// Two parts, one of them hidden by the user in print preparation, with the
+// online services standing in quietly and the network usable.
+class HiddenPartPrintWindowTest : public HiddenSourcePrintWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        HiddenSourcePrintWindowTest::SetUp();
+        if (!fc::test::HasDisplay()) {
+            return;
+        }
+        prx::PrintServicesMgr::DiscardInstance();
+        for (const QString& sName : prx::PrintServicesMgr::GetServiceNames()) {
+            prx::PrintServicesMgr::SetServiceFactory(
+                sName, [sName]() -> prx::IPrintService* { return new QuietPrintService(sName); });
+        }
+        kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck([] { return true; });
+    }
+    void TearDown() override
+    {
+        if (fc::test::HasDisplay()) {
+            kelGA::QMarketplaceManager::GetInstance()->SetNetworkAvailabilityCheck(nullptr);
+            prx::PrintServicesMgr::DiscardInstance();
+            for (const QString& sName : prx::PrintServicesMgr::GetServiceNames()) {
+                prx::PrintServicesMgr::SetServiceFactory(sName, nullptr);
+            }
+        }
+        HiddenSourcePrintWindowTest::TearDown();
+    }
+    static prx::PrintServicesMgr* Mgr() { return prx::PrintServicesMgr::Instance(); }
+
+    // A sphere (40 x 60, 10 mm radius, resting on the floor) and a coarse
+    // CAD box through its side, imported from OBJ files one after the other,
+    // then (with bHideSphere the sphere's eye button in the modelling
+    // object browser first) the 3D Print button: the print copies of the two.
+    void ImportPartsAndPrint(std::shared_ptr<fc::MeshSO>& pSphere, std::shared_ptr<fc::MeshSO>& pBox,
+                             bool bHideSphere = false)
+    {
+        const QString sFiles = fc::test::NewTestFolder();
+        xgm::VFTriangleMesh sphere, box;
+        usermodels::AddLatLongSphere(sphere, 40, 60, 10.0f, Wm4::Vector3f(0, 0, 10));
+        usermodels::AddCoarseBox(box, Wm4::Vector3f(4, -5, 2), Wm4::Vector3f(24, 5, 12));
+        ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_a.obj"), sphere));
+        ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_b.obj"), box));
+        ShowForEditing(true);
+        {
+            const AppendingImports answers;
+            fc::test::ScriptedFileDialogs dialogs;
+            dialogs.qPaths = {sFiles + QStringLiteral("/part_a.obj"), sFiles + QStringLiteral("/part_b.obj")};
+            fc::test::RecordingModalBoxes boxes;
+            QAction* pImport = MenuBarItem(QStringLiteral("File"), QStringLiteral("Import"));
+            ASSERT_NE(pImport, nullptr);
+            pImport->trigger();
+            QApplication::processEvents();
+            pImport->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+        }
+        ASSERT_EQ(Scene()->GetObjects().size(), 2u);
+        if (bHideSphere) {
+            Window()->ShowObjectBrowser();
+            fc::QSceneGraphWidget* pBrowser = Window()->GetObjectBrowser();
+            ASSERT_NE(pBrowser, nullptr);
+            ASSERT_EQ(pBrowser->GetRowCount(), 2);
+            for (int i = 0; i < pBrowser->GetRowCount(); ++i) {
+                if (pBrowser->GetRowObject(i) == Named(L"part_a.obj")) {
+                    QTest::mouseClick(pBrowser->GetRow(i)->GetEyeButton(), Qt::LeftButton);
+                    QApplication::processEvents();
+                }
+            }
+            ASSERT_FALSE(Named(L"part_a.obj")->IsVisible());
+        }
+        PrintAgain(pSphere, pBox);
+    }
+    // The 3D Print button: the print copies of the two parts.
+    void PrintAgain(std::shared_ptr<fc::MeshSO>& pSphere, std::shared_ptr<fc::MeshSO>& pBox)
+    {
+        ClickPrint();
+        pSphere = Named(L"part_a.obj");
+        pBox = Named(L"part_b.obj");
+        ASSERT_NE(pSphere, nullptr);
+        ASSERT_NE(pBox, nullptr);
+        ASSERT_TRUE(pBox->IsVisible());
+    }
+    // The eye button of the object's row in print preparation's list.
+    void ClickEye(const std::shared_ptr<fc::SceneObject>& pObject)
+    {
+        fc::QObjectItemWidget* pRow = ListRow(pObject);
+        ASSERT_NE(pRow, nullptr);
+        QTest::mouseClick(pRow->GetEyeButton(), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // The side panel's printer button, then the flyout's row of the printer
+    // or service.
+    void ChooseInFlyout(const QString& sName)
+    {
+        auto* pButton = Find<QPushButton>("PrinterButton");
+        ASSERT_NE(pButton, nullptr);
+        QTest::mousePress(pButton, Qt::LeftButton);
+        QTest::mouseRelease(pButton, Qt::LeftButton);
+        ASSERT_NE(Panel()->GetPrinterFlyout(), nullptr);
+        fc::QPrinterNameWidget* pRow = nullptr;
+        for (fc::QPrinterNameWidget* p : Panel()->GetPrinterFlyout()->findChildren<fc::QPrinterNameWidget*>()) {
+            if (p->GetName() == sName) {
+                pRow = p;
+            }
+        }
+        ASSERT_NE(pRow, nullptr) << sName.toStdString();
+        QTest::mousePress(pRow, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+};
+
+// The sphere hidden with its eye button, a visit to an online service's
+// pages, then back to a printer from the flyout. The pages show one model at
+// a time, hiding the other, and their cart takes both (so they say: "All
+// the objects are already added to Cart"). Leaving them, the sphere the user
+// hid is hidden again and the box is shown, whichever model was current:
+// the box is the selection; the sphere is neither supported nor exported.
+TEST_F(HiddenPartPrintWindowTest, LeavingAServicesPagesKeepsWhatTheUserHidHiddenAndShowsTheRest)
+{
+    REQUIRE_DISPLAY();
+    std::shared_ptr<fc::MeshSO> pSphere, pBox;
+    ImportPartsAndPrint(pSphere, pBox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(pSphere->IsVisible());
+    ClickEye(pSphere);
+    ASSERT_FALSE(pSphere->IsVisible());
+    const QString sPrinter = PrintersData::Instance()->GetActivePrinterName();
+    ASSERT_FALSE(sPrinter.isEmpty());
+    const std::vector<std::wstring> vBox{pBox->GetName()};
+    const struct
+    {
+        const char* pName;
+        int nCurrent;  // in the pages' object box: 0 the sphere, 1 the box
+    } cases[] = {{"the box current", 1}, {"the hidden sphere current", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        ChooseInFlyout(QStringLiteral("Shapeways"));
+        ASSERT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::ServicesPage);
+        auto* pObjects = Find<QCustomCombobox>("ServiceObjectCombo");
+        ASSERT_NE(pObjects, nullptr);
+        ASSERT_EQ(pObjects->count(), 2);
+        pObjects->setCurrentIndex(c.nCurrent);
+        QApplication::processEvents();
+        const std::shared_ptr<fc::MeshSO> pCurrent = c.nCurrent == 0 ? pSphere : pBox;
+        const std::shared_ptr<fc::MeshSO> pOther = c.nCurrent == 0 ? pBox : pSphere;
+        EXPECT_TRUE(pCurrent->IsVisible()) << "the pages show the current model";
+        EXPECT_FALSE(pOther->IsVisible()) << "and hide the other";
+        for (const std::shared_ptr<fc::MeshSO>& pObject : {pSphere, pBox}) {
+            prx::ServiceModel* pModel = Mgr()->FindModel(QString::fromStdWString(pObject->GetName()));
+            ASSERT_NE(pModel, nullptr);
+            EXPECT_EQ(prx::ServiceCart::Instance()->GetQuantity(pModel), 1) << "in the cart, as the pages say";
+        }
+
+        ChooseInFlyout(sPrinter);
+        ASSERT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::PrinterPage);
+        ASSERT_FALSE(Mgr()->HasActiveService());
+        EXPECT_FALSE(pSphere->IsVisible()) << "hidden by the user, it stays hidden";
+        EXPECT_TRUE(pBox->IsVisible());
+        ASSERT_NE(ListRow(pSphere), nullptr);
+        ASSERT_NE(ListRow(pBox), nullptr);
+        EXPECT_TRUE(ListRow(pSphere)->IsVisibilityChecked()) << "crossed out";
+        EXPECT_FALSE(ListRow(pBox)->IsVisibilityChecked());
+        EXPECT_EQ(Names(Scene()->GetSelection()), vBox);
+        EXPECT_EQ(Names(PrintTool()->GetSelectedObjects()), vBox);
+    }
+
+    {
+        // The box stands on the bed: "No Overhangs!" is all Add Supports says.
+        fc::test::RecordingModalBoxes boxes;
+        Click("SupportButton");
+    }
+    EXPECT_FALSE(PrintTool()->HasSupports(pSphere)) << "what the user hid is not supported";
+    QString sFolder;
+    EXPECT_EQ(ExportFiles(sFolder), "print.stl") << "the box alone prints";
+}
+
+// The sphere, selected and supported, hidden and shown again from print
+// preparation's View menu and with its keys (Toggle Visibility hides the
+// selection, Show All shows every object). Each change reaches the print
+// tool as the eye button's does: hidden, the sphere is no selection and its
+// supports are not drawn; shown again, it is the selection and they are.
+// (Undo has neither a menu item nor a key in print preparation.)
+TEST_F(HiddenPartPrintWindowTest, ShowingAndHidingFromTheViewMenuAndItsKeysReachThePrintTool)
+{
+    REQUIRE_DISPLAY();
+    std::shared_ptr<fc::MeshSO> pSphere, pBox;
+    ImportPartsAndPrint(pSphere, pBox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(pSphere->IsVisible());
+    const std::vector<std::wstring> vSphere{pSphere->GetName()};
+    ASSERT_EQ(Names(PrintTool()->GetSelectedObjects()), vSphere);
+    {
+        fc::test::RecordingModalBoxes boxes;
+        Click("SupportButton");
+        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    }
+    ASSERT_TRUE(PrintTool()->HasSupports(pSphere));
+    const unsigned nSupports = PrintTool()->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount();
+    ASSERT_GT(nSupports, 0u);
+
+    const auto menu = [this](const char* pItem) {
+        QAction* pAction = MenuBarItem(QStringLiteral("View"), QString::fromLatin1(pItem));
+        ASSERT_NE(pAction, nullptr) << pItem;
+        pAction->trigger();
+        QApplication::processEvents();
+    };
+    const auto keys = [this](const QKeySequence& keys) {
+        // Where a user's keys go: the widget with the focus (the 3D view).
+        QTest::keySequence(QApplication::focusWidget(), keys);
+        QApplication::processEvents();
+    };
+    const struct
+    {
+        const char* pName;
+        std::function<void()> step;
+        bool bShown;
+    } steps[] = {
+        {"View > Toggle Visibility", [&] { menu("Toggle Visibility"); }, false},
+        {"View > Show All", [&] { menu("Show All"); }, true},
+        {"Ctrl+V", [&] { keys(QKeySequence(Qt::CTRL + Qt::Key_V)); }, false},
+        {"Ctrl+Shift+V", [&] { keys(QKeySequence(Qt::CTRL + Qt::SHIFT + Qt::Key_V)); }, true},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.pName);
+        s.step();
+        ASSERT_EQ(pSphere->IsVisible(), s.bShown);
+        EXPECT_TRUE(pBox->IsVisible());
+        ASSERT_NE(ListRow(pSphere), nullptr);
+        EXPECT_EQ(ListRow(pSphere)->IsVisibilityChecked(), !s.bShown);
+        EXPECT_EQ(Names(PrintTool()->GetSelectedObjects()), s.bShown ? vSphere : std::vector<std::wstring>{});
+        EXPECT_EQ(PrintTool()->GetSupportPreviewSurface()->GetMesh()->GetTriangleCount(), s.bShown ? nSupports : 0u);
+        EXPECT_TRUE(PrintTool()->HasSupports(pSphere)) << "kept while hidden";
+    }
+}
+
+// The sphere hidden in modelling, print preparation, an online service's
+// pages, then Print > Back to Modelling straight from them and the 3D Print
+// button again: the service is not in use any more, so the sphere the user
+// hid is again left out: the box is the selection and prints alone.
+TEST_F(HiddenPartPrintWindowTest, BackToModellingFromAServicesPagesEndsTheServiceForTheNextVisit)
+{
+    REQUIRE_DISPLAY();
+    std::shared_ptr<fc::MeshSO> pSphere, pBox;
+    ImportPartsAndPrint(pSphere, pBox, true);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_FALSE(pSphere->IsVisible());
+    ChooseInFlyout(QStringLiteral("Shapeways"));
+    ASSERT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::ServicesPage);
+    QAction* pBack = MenuBarItem(QStringLiteral("Print"), QStringLiteral("Back to Modelling"));
+    ASSERT_NE(pBack, nullptr);
+    pBack->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(Window()->IsPrxContextCurrent());
+    ASSERT_FALSE(Named(L"part_a.obj")->IsVisible()) << "modelling keeps what the user hid there";
+
+    PrintAgain(pSphere, pBox);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_FALSE(Mgr()->HasActiveService());
+    EXPECT_EQ(Panel()->GetPage(), fc::QPRXPanelWidget::PrinterPage);
+    ASSERT_FALSE(pSphere->IsVisible());
+    EXPECT_EQ(Names(PrintTool()->GetSelectedObjects()), std::vector<std::wstring>{pBox->GetName()});
+    QString sFolder;
+    EXPECT_EQ(ExportFiles(sFolder), "print.stl") << "the box alone prints";
 }
 
 }  // namespace

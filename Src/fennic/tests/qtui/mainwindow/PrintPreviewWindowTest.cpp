@@ -103,6 +103,7 @@
 #include "qtui/printpanel/PRXPriceTexts.h"
 #include "qtui/printpanel/PRXWallThicknessEntry.h"
 #include "qtui/printpanel/QPRXPanelWidget.h"
+#include "qtui/panels/QObjectItemWidget.h"
 #include "qtui/panels/QSceneGraphWidget.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "prx/services/IPrintService.h"
@@ -608,18 +609,24 @@ TEST_F(PrintPreviewWindowTest, SupportFacesWarnOnceOnANonExtrusionPrinterAndACol
     fc::test::FakeBwx& fake = fc::test::FakeBwx::Get();
     fake.AddPrinter("Resin Printer", 120, 70, 150, 0, {"Grey"}).params.technology = "sla";
     ShowForEditing(true);
+    // A model the user hid in the object browser does not print: its
+    // supports neither warn nor change the printer, its colours give no tip.
     const struct
     {
         const char* pName;
         bool bSupports;
         bool bColoured;
+        bool bHidden;
         const char* pPrinter;
         size_t nNotices;
+        const char* pPrinterAfter;
     } cases[] = {
-        {"supports, resin printer", true, false, "Resin Printer", 1},
-        {"no supports, resin printer", false, false, "Resin Printer", 0},
-        {"supports, extrusion printer", true, false, "MakerBot Replicator 2", 0},
-        {"coloured model", false, true, "MakerBot Replicator 2", 0},
+        {"supports, resin printer", true, false, false, "Resin Printer", 1, "MakerBot Replicator 2"},
+        {"no supports, resin printer", false, false, false, "Resin Printer", 0, "Resin Printer"},
+        {"supports, extrusion printer", true, false, false, "MakerBot Replicator 2", 0, "MakerBot Replicator 2"},
+        {"coloured model", false, true, false, "MakerBot Replicator 2", 0, "MakerBot Replicator 2"},
+        {"supports on a hidden model, resin printer", true, false, true, "Resin Printer", 0, "Resin Printer"},
+        {"hidden coloured model", false, true, true, "MakerBot Replicator 2", 0, "MakerBot Replicator 2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -635,12 +642,22 @@ TEST_F(PrintPreviewWindowTest, SupportFacesWarnOnceOnANonExtrusionPrinterAndACol
             const int32_t nTag = pScene->GetSemanticDB()->GetTypeID("SUPPORT_GEOMETRY");
             pObject->GetSurface()->GetTagMap().AddTag(static_cast<uint32_t>(nTag), 0);
         }
+        if (c.bHidden) {
+            Window()->ShowObjectBrowser();
+            fc::QSceneGraphWidget* pBrowser = Window()->GetObjectBrowser();
+            ASSERT_NE(pBrowser, nullptr);
+            ASSERT_EQ(pBrowser->GetRowCount(), 1);
+            QTest::mouseClick(pBrowser->GetRow(0)->GetEyeButton(), Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_FALSE(pObject->IsVisible());
+        }
         fc::UIManager* pUI = fc::UIManager::GetInstance();
         delete pUI->GetToolTip();
         fc::test::RecordingModalBoxes boxes;
         ClickPrint();
         ASSERT_NE(PrintTool(), nullptr);
         EXPECT_EQ(boxes.vShown.size(), c.nNotices);
+        EXPECT_EQ(PrintersData::Instance()->GetActivePrinterName().toStdString(), c.pPrinterAfter);
         for (const std::string& s : boxes.vShown) {
             EXPECT_EQ(s, kSupportNotice);
         }
@@ -648,7 +665,7 @@ TEST_F(PrintPreviewWindowTest, SupportFacesWarnOnceOnANonExtrusionPrinterAndACol
                           !pUI->GetToolTip()->findChildren<QLabel*>().empty() &&
                           pUI->GetToolTip()->findChildren<QLabel*>().front()->text().contains(
                               QStringLiteral("seems to be multicolored"));
-        EXPECT_EQ(bTip, c.bColoured);
+        EXPECT_EQ(bTip, c.bColoured && !c.bHidden);
         PrintMenuItem(QStringLiteral("Back to Modelling"))->trigger();
         QApplication::processEvents();
         ASSERT_EQ(Window()->GetActiveContextName().toStdString(), "Fennic");
