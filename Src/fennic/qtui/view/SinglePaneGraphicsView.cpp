@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QGLWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 #include <QResizeEvent>
@@ -171,6 +172,23 @@ bool SinglePaneGraphicsView::eventFilter(QObject* pWatched, QEvent* pEvent)
         m_pScene->OnWindowContentsLost();
     }
     return QGraphicsView::eventFilter(pWatched, pEvent);
+}
+
+bool SinglePaneGraphicsView::viewportEvent(QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (m_pScene != nullptr) {
+            m_pScene->SetPointerEventTime(static_cast<QMouseEvent*>(pEvent)->timestamp());
+        }
+        break;
+    default:
+        break;
+    }
+    return QGraphicsView::viewportEvent(pEvent);
 }
 
 void SinglePaneGraphicsView::resizeEvent(QResizeEvent* pEvent)

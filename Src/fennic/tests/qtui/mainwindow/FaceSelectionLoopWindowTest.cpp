@@ -11,7 +11,8 @@
 // moves go through the X server's test pointer, so that the window system
 // reads the press and the moves together, as it does a fast hand's (some
 // bring the pointer onto the view in the same burst, from the tool palette
-// or from off the window).
+// or from off the window; some have the press held, as a window manager
+// holds it to raise the window, while the moves come).
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,38 @@ public:
     // Returns once the server has handled everything sent before.
     void Sync() { std::free(xcb_get_input_focus_reply(m_pConnection, xcb_get_input_focus(m_pConnection), nullptr)); }
 
+    // As a window manager that raises and focuses a window at each press in
+    // it does: a left press in the window (or any window inside it) is taken
+    // by this connection and holds the pointer still, its later moves and
+    // release queued by the server, until LetThePressThrough.
+    void HoldPressesIn(uint32_t nWindow)
+    {
+        m_nHoldWindow = nWindow;
+        xcb_grab_button(m_pConnection, 0, nWindow, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC,
+                        XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, 1, XCB_MOD_MASK_ANY);
+        Sync();
+    }
+    // Waits (up to ten seconds) for the press held, then has the server
+    // hand it on to the window as if it had not been held, and the queued
+    // moves after it; presses are no longer held. False when no press came.
+    bool LetThePressThrough()
+    {
+        bool bPressed = false;
+        for (int k = 0; k < 10000 && !bPressed; ++k) {
+            xcb_generic_event_t* pEvent = xcb_poll_for_event(m_pConnection);
+            if (pEvent == nullptr) {
+                QTest::qSleep(1);
+                continue;
+            }
+            bPressed = (pEvent->response_type & 0x7f) == XCB_BUTTON_PRESS;
+            std::free(pEvent);
+        }
+        xcb_allow_events(m_pConnection, XCB_ALLOW_REPLAY_POINTER, XCB_CURRENT_TIME);
+        xcb_ungrab_button(m_pConnection, 1, m_nHoldWindow, XCB_MOD_MASK_ANY);
+        Sync();
+        return bPressed;
+    }
+
 private:
     static const uint8_t kButtonPress = 4;
     static const uint8_t kButtonRelease = 5;
@@ -294,6 +327,7 @@ private:
     int m_nScreen = 0;
     xcb_connection_t* m_pConnection;
     uint32_t m_nRoot = 0;
+    uint32_t m_nHoldWindow = 0;
     bool m_bUsable = false;
     QPoint m_Away;
 };
@@ -560,7 +594,10 @@ protected:
     // says (and the program has seen it there), then the press, the moves
     // and the release are sent at once (with the move onto the start first
     // unless the pointer rests there), and the view takes them in one read.
-    void DrawLoopFast(const std::vector<QPoint>& vPoints, PointerRest eRest = OnTheStart)
+    // With nHeldMoves, the press is held as a window manager holds it (see
+    // ServerPointer::HoldPressesIn) while that many of the moves are sent,
+    // and let through before the rest.
+    void DrawLoopFast(const std::vector<QPoint>& vPoints, PointerRest eRest = OnTheStart, int nHeldMoves = -1)
     {
         ServerPointer pointer;
         ASSERT_TRUE(pointer.Usable()) << "the display has no test pointer (XTEST)";
@@ -596,12 +633,26 @@ protected:
         bool bEnded = false;
         const xgm::ScopedSignalConnection connection =
             pScene->m_InteractionEndedSignal.Connect([&bEnded] { bEnded = true; });
+        if (nHeldMoves >= 0) {
+            // A loop that ends where the next one starts would make its
+            // press a double click.
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            pointer.HoldPressesIn(static_cast<uint32_t>(Window()->winId()));
+        }
         if (eRest != OnTheStart) {
             pointer.MoveTo(Viewport()->mapToGlobal(vPoints.front()));
         }
         pointer.LeftButton(true);
         for (size_t k = 1; k < vPoints.size(); ++k) {
+            if (static_cast<int>(k) == nHeldMoves + 1) {
+                pointer.Sync();
+                ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
+            }
             pointer.MoveTo(Viewport()->mapToGlobal(vPoints[k]));
+        }
+        if (nHeldMoves + 1 >= static_cast<int>(vPoints.size())) {
+            pointer.Sync();
+            ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
         }
         pointer.LeftButton(false);
         pointer.Sync();
@@ -1088,6 +1139,56 @@ TEST_F(FaceSelectionLoopWindowTest, EveryMoveOfABurstFromOffTheViewIsACornerOfTh
         std::vector<QPoint> vHalf = vStroke;
         vHalf.resize(static_cast<size_t>(loop.nMoves / 2 + 1));
         DrawLoopFast(vHalf, loop.eRest);
+        EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
+        const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
+        EXPECT_EQ(vCurve.size(), vHalf.size()) << "a move of the burst is not a corner of the curve";
+        for (size_t k = 0; k < vHalf.size() && vCurve.size() == vHalf.size(); ++k) {
+            const QPointF d = InView(vCurve[k].GetOrigin()) - QPointF(vHalf[k]);
+            EXPECT_LE(std::hypot(d.x(), d.y()), 1.0) << "corner " << k << " of the curve lies off the move";
+        }
+        Tool()->GetSelection()->ClearCurve();
+    }
+}
+
+// A window manager that raises and focuses the window it is pressed in
+// takes the press first and holds the pointer meanwhile; the server queues
+// the moves that follow and merges each into the one before, so a fast
+// loop's first moves came as one move at the last of them (the loop closed
+// along a chord), or, all of the burst held, as none at all (the loop's
+// last move is back at its press): nothing was selected and no tip shown.
+// However many of the moves of a burst are held, the loop keeps every one:
+// it selects the faces inside the whole polygon, and half of it, left open,
+// has the press and each move as the corners of its curve.
+TEST_F(FaceSelectionLoopWindowTest, MovesHeldBackWithThePressAreCornersOfTheCurve)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(Sphere300kFile());
+    const QPoint c = PlacesOnTheSphere().front();
+    struct Case
+    {
+        int nMoves;
+        int nHeld;
+        PointerRest eRest;
+    };
+    const Case cases[] = {{8, 8, OnTheStart}, {8, 1, OnTheStart}, {8, 2, OnTheStart}, {8, 5, OverThePalette},
+                          {16, 16, OnTheStart}, {16, 7, OffTheWindow}};
+    for (const Case& loop : cases) {
+        SCOPED_TRACE(std::to_string(loop.nMoves) + " moves, " + std::to_string(loop.nHeld) +
+                     " of them held with the press, the pointer " + Name(loop.eRest));
+        ASSERT_FALSE(Tool()->HasSelection());
+        const std::vector<QPoint> vStroke = Ring(c, kLoopRadius, loop.nMoves);
+        DrawLoopFast(vStroke, loop.eRest, loop.nHeld);
+        EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelected) << TipShown();
+        ExpectSelectionIsInsideOf(std::vector<QPointF>(vStroke.begin(), vStroke.end() - 1), kBand);
+        if (Tool()->HasSelection()) {
+            QTest::keySequence(Window(), QKeySequence::Undo);
+            ASSERT_FALSE(Tool()->HasSelection());
+        }
+        Tool()->GetSelection()->ClearCurve();
+
+        std::vector<QPoint> vHalf = vStroke;
+        vHalf.resize(static_cast<size_t>(loop.nMoves / 2 + 1));
+        DrawLoopFast(vHalf, loop.eRest, std::min(loop.nHeld, loop.nMoves / 2));
         EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
         const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
         EXPECT_EQ(vCurve.size(), vHalf.size()) << "a move of the burst is not a corner of the curve";
