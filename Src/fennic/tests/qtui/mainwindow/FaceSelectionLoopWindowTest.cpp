@@ -20,6 +20,7 @@
 #include <QGLWidget>
 #include <QGraphicsProxyWidget>
 #include <QKeySequence>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -786,6 +787,31 @@ protected:
         return sText;
     }
 
+    // The tip shown fits its box: its text, laid out by word wrap in the
+    // label's font on the label's width (as the label lays it out, and as
+    // the font's metrics wrap it), is no taller than the label, which lies
+    // inside the box.
+    static void ExpectTipFitsItsBox()
+    {
+        fc::QToolTip* pTip = UI()->GetToolTip();
+        ASSERT_TRUE(pTip != nullptr && pTip->isVisible()) << "no tip shows";
+        const QList<QLabel*> vLabels = pTip->findChildren<QLabel*>();
+        ASSERT_EQ(vLabels.size(), 1);
+        const QLabel* pLabel = vLabels.front();
+        const QRect box = pTip->rect();
+        const QRect label(pLabel->mapTo(pTip, QPoint(0, 0)), pLabel->size());
+        EXPECT_TRUE(box.contains(label)) << "the label (" << label.width() << " x " << label.height()
+                                         << ") leaves the " << box.width() << " x " << box.height() << " box";
+        const QRect text = pLabel->contentsRect();
+        const int nWrapped =
+            QFontMetrics(pLabel->font()).boundingRect(QRect(0, 0, text.width(), 100000), Qt::TextWordWrap, pLabel->text()).height();
+        const int nLaidOut = pLabel->heightForWidth(pLabel->width());
+        EXPECT_LE(std::max(nWrapped, nLaidOut), text.height())
+            << "\"" << pLabel->text().toStdString() << "\" needs " << std::max(nWrapped, nLaidOut) << " pixels of "
+            << text.width() << " wide lines; its " << box.width() << " x " << box.height() << " box shows "
+            << text.height();
+    }
+
     // The loop about each place in turn, with nothing selected before it:
     // each selects the faces that show inside it (within a fifth of their
     // count) and leaves nothing of itself drawn; undone, nothing is selected.
@@ -890,6 +916,7 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopWhoseEndsStayApartSelectsOrSaysWhy)
         const size_t nSelected = Tool()->GetSelectedTriangles().size();
         if (nSelected == 0) {
             EXPECT_NE(TipShown(), "") << "nothing selected, and the user is not told why";
+            ExpectTipFitsItsBox();
         } else {
             EXPECT_NEAR(static_cast<double>(nSelected), static_cast<double>(nInside), 0.2 * nInside);
         }
@@ -914,6 +941,8 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopRoundNoFaceOfACoarseBoxSaysWhyItSelects
     EXPECT_EQ(LoopPointsDrawn(), 0u);
     EXPECT_EQ(CurvePixelsAlong(vPlaces[0], kLoopRadius), 0u);
     EXPECT_NE(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+    EXPECT_NE(TipShown().find("large faces"), std::string::npos) << TipShown();
+    ExpectTipFitsItsBox();
 }
 
 // A loop that selects takes down the tip an earlier loop left: round no face
@@ -999,6 +1028,7 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopRoundATorusTubeSelectsNothingAndOneOnIt
         EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelectedNone);
         EXPECT_FALSE(Tool()->HasSelection()) << Tool()->GetSelectedTriangles().size() << " faces selected";
         EXPECT_NE(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+        ExpectTipFitsItsBox();
         EXPECT_EQ(LoopPointsDrawn(), 0u);
         if (Tool()->HasSelection()) {
             QTest::keySequence(Window(), QKeySequence::Undo);
@@ -1102,6 +1132,7 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopOfAFewFastMovesKeepsItsFirstCornersAndS
     EXPECT_FALSE(Tool()->HasSelection());
     EXPECT_EQ(Tool()->GetSelection()->GetCurve().size(), vHalf.size()) << "a corner of the stroke was lost";
     EXPECT_NE(TipShown().find("do not meet"), std::string::npos) << TipShown();
+    ExpectTipFitsItsBox();
 }
 
 // A fast hand's loop often comes onto the view and presses in one burst
@@ -1148,6 +1179,69 @@ TEST_F(FaceSelectionLoopWindowTest, EveryMoveOfABurstFromOffTheViewIsACornerOfTh
         }
         Tool()->GetSelection()->ClearCurve();
     }
+}
+
+// A tube as CAD programs export a pipe: 32 sides, no caps, 30 long and 10
+// across, lying along the X axis.
+QString OpenTubeFile()
+{
+    static const QString s_sPath = [] {
+        xgm::VFTriangleMesh mesh;
+        usermodels::AddOpenTube(mesh, 5.0f, 30.0f, 32, 8, -15.0f);
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            V3 p;
+            mesh.GetVertex(*it, p);
+            mesh.SetVertex(*it, V3(p.Z(), p.X(), p.Y()));
+        }
+        return WriteModel(mesh, "open_tube_32.stl");
+    }();
+    return s_sPath;
+}
+
+// A loop drawn across an open tube seen from its side, running off the model
+// above it and below it, selects nothing: its two arcs on the tube do not
+// divide the tube's surface. The tip says so, naming no handle (the tube
+// has none) nor large faces, and fits its box.
+TEST_F(FaceSelectionLoopWindowTest, ALoopAcrossAnOpenTubeSaysTheCurveDoesNotDivideTheSurface)
+{
+    REQUIRE_DISPLAY();
+    OpenInStartView(OpenTubeFile());
+    // The tube's middle and its ends as the view shows them; across the tube
+    // on the screen, the pointer leaves it nAcross pixels from the middle.
+    const auto box = Mesh().GetBounds();
+    const V3 vMiddle = V3(box.Min[0] + box.Max[0], box.Min[1] + box.Max[1], box.Min[2] + box.Max[2]) * 0.5f;
+    int nLong = 0;
+    for (int k = 1; k < 3; ++k) {
+        nLong = box.Max[k] - box.Min[k] > box.Max[nLong] - box.Min[nLong] ? k : nLong;
+    }
+    V3 vHalf(0, 0, 0);
+    vHalf[nLong] = 0.5f * (box.Max[nLong] - box.Min[nLong]);
+    const QPointF a = InView(vMiddle - vHalf), b = InView(vMiddle + vHalf);
+    const QPointF axis = (b - a) / std::hypot((b - a).x(), (b - a).y());
+    const QPoint c = ((a + b) / 2.0).toPoint();
+    ASSERT_TRUE(HitsModel(c));
+    const auto across = [&](int n) {
+        return c + QPoint(static_cast<int>(std::lround(-axis.y() * n)), static_cast<int>(std::lround(axis.x() * n)));
+    };
+    int nAcross = 0;
+    while (nAcross < 1000 && HitsModel(across(nAcross))) {
+        ++nAcross;
+    }
+    const double fRadius = 1.6 * nAcross;
+    ASSERT_GT(nAcross, 10);
+    ASSERT_LT(fRadius, 0.4 * std::hypot((b - a).x(), (b - a).y())) << "the loop stays off the tube's ends";
+    const std::vector<QPoint> vLoop = Ring(c, fRadius, 48);
+    ASSERT_GT(std::count_if(vLoop.begin(), vLoop.end(), [this](const QPoint& p) { return !HitsModel(p); }), 0)
+        << "the loop runs off the tube";
+    DrawLoop(vLoop);
+    EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelectedNone);
+    EXPECT_FALSE(Tool()->HasSelection()) << Tool()->GetSelectedTriangles().size() << " faces selected";
+    EXPECT_EQ(LoopPointsDrawn(), 0u);
+    const std::string sTip = TipShown();
+    EXPECT_NE(sTip.find("does not divide the surface"), std::string::npos) << sTip;
+    EXPECT_EQ(sTip.find("handle"), std::string::npos) << sTip;
+    EXPECT_EQ(sTip.find("large faces"), std::string::npos) << sTip;
+    ExpectTipFitsItsBox();
 }
 
 // A window manager that raises and focuses the window it is pressed in
