@@ -278,7 +278,8 @@ public:
     void SetTabletInputOff(bool bOff) { m_bTabletInputOff = bOff; }
     const MouseEvent& GetClickEvent() const { return m_ClickEvent; }
     /// The window system's time stamp of the pointer event the view widget
-    /// is handing on (graphics scene events carry none).
+    /// is handing on (graphics scene events carry none); 0 for an event
+    /// the window system did not send.
     void SetPointerEventTime(unsigned long nTime) { m_nPointerEventTime = nTime; }
     bool HasInputCapture() const { return !m_pInputCapture.expired(); }
     /// A mouse button is held in the view or a pen is down on it.

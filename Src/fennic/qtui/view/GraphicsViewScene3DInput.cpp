@@ -154,7 +154,7 @@ void GraphicsViewScene3D::DragThroughMergedMoves(QGraphicsSceneMouseEvent* pEven
         return;
     }
     m_bMovesAfterPressUnchecked = false;
-    if (m_nPressTime == 0 || m_nPointerEventTime < m_nPressTime) {
+    if (m_nPressTime == 0 || m_nPointerEventTime == 0 || m_nPointerEventTime < m_nPressTime) {
         return;
     }
     const QPoint screen = pEvent->screenPos();

@@ -181,8 +181,10 @@ bool SinglePaneGraphicsView::viewportEvent(QEvent* pEvent)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
+        // Only the window system's own events bear its clock's time (an
+        // event a program sends bears a time of its making).
         if (m_pScene != nullptr) {
-            m_pScene->SetPointerEventTime(static_cast<QMouseEvent*>(pEvent)->timestamp());
+            m_pScene->SetPointerEventTime(pEvent->spontaneous() ? static_cast<QMouseEvent*>(pEvent)->timestamp() : 0);
         }
         break;
     default:

@@ -47,7 +47,7 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     /// Tells the scene each pointer event's time stamp before the event
-    /// reaches it.
+    /// reaches it (0 for an event the window system did not send).
     bool viewportEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void tabletEvent(QTabletEvent* pEvent) override;
