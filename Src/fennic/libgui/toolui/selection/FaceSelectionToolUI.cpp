@@ -499,8 +499,8 @@ void FaceSelectionToolUI::TellCurveOutcome()
     // A curve that selected shows the selection, and takes down what an
     // earlier curve said; one that stays drawn, or left the view without
     // selecting, says why, in one line of the view's tip box.
-    const QString sOpen = QCoreApplication::translate("FaceSelectionToolUI",
-                                                      "The curve's ends do not meet: draw on to where it began.");
+    const QString sOpen =
+        QCoreApplication::translate("FaceSelectionToolUI", "The curve's ends do not meet: draw on to where it began.");
     const QString sNoFaces = QCoreApplication::translate(
         "FaceSelectionToolUI", "The loop encloses no faces (round a handle, or inside large faces).");
     // Strokes that left the model twice: what they drew on it does not

@@ -276,8 +276,8 @@ public:
     void HoldPressesIn(uint32_t nWindow)
     {
         m_nHoldWindow = nWindow;
-        xcb_grab_button(m_pConnection, 0, nWindow, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC,
-                        XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, 1, XCB_MOD_MASK_ANY);
+        xcb_grab_button(m_pConnection, 0, nWindow, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC,
+                        XCB_NONE, XCB_NONE, 1, XCB_MOD_MASK_ANY);
         Sync();
     }
     // Waits (up to ten seconds) for the press held, then has the server
@@ -800,11 +800,12 @@ protected:
         const QLabel* pLabel = vLabels.front();
         const QRect box = pTip->rect();
         const QRect label(pLabel->mapTo(pTip, QPoint(0, 0)), pLabel->size());
-        EXPECT_TRUE(box.contains(label)) << "the label (" << label.width() << " x " << label.height()
-                                         << ") leaves the " << box.width() << " x " << box.height() << " box";
+        EXPECT_TRUE(box.contains(label)) << "the label (" << label.width() << " x " << label.height() << ") leaves the "
+                                         << box.width() << " x " << box.height() << " box";
         const QRect text = pLabel->contentsRect();
-        const int nWrapped =
-            QFontMetrics(pLabel->font()).boundingRect(QRect(0, 0, text.width(), 100000), Qt::TextWordWrap, pLabel->text()).height();
+        const int nWrapped = QFontMetrics(pLabel->font())
+                                 .boundingRect(QRect(0, 0, text.width(), 100000), Qt::TextWordWrap, pLabel->text())
+                                 .height();
         const int nLaidOut = pLabel->heightForWidth(pLabel->width());
         EXPECT_LE(std::max(nWrapped, nLaidOut), text.height())
             << "\"" << pLabel->text().toStdString() << "\" needs " << std::max(nWrapped, nLaidOut) << " pixels of "
@@ -1264,8 +1265,8 @@ TEST_F(FaceSelectionLoopWindowTest, MovesHeldBackWithThePressAreCornersOfTheCurv
         int nHeld;
         PointerRest eRest;
     };
-    const Case cases[] = {{8, 8, OnTheStart}, {8, 1, OnTheStart}, {8, 2, OnTheStart}, {8, 5, OverThePalette},
-                          {16, 16, OnTheStart}, {16, 7, OffTheWindow}};
+    const Case cases[] = {{8, 8, OnTheStart},     {8, 1, OnTheStart},   {8, 2, OnTheStart},
+                          {8, 5, OverThePalette}, {16, 16, OnTheStart}, {16, 7, OffTheWindow}};
     for (const Case& loop : cases) {
         SCOPED_TRACE(std::to_string(loop.nMoves) + " moves, " + std::to_string(loop.nHeld) +
                      " of them held with the press, the pointer " + Name(loop.eRest));
