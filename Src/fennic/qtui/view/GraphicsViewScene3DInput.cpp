@@ -159,7 +159,7 @@ void GraphicsViewScene3D::DragThroughMergedMoves(QGraphicsSceneMouseEvent* pEven
     }
     const QPoint screen = pEvent->screenPos();
     const std::vector<PointerMotionHistory::Point> vMoves = PointerMotionHistory::MergedMoves(
-        PointerMotionHistory::Recorded(static_cast<uint32_t>(m_nPressTime), static_cast<uint32_t>(m_nPointerEventTime)),
+        PointerMotionHistory::Recorded(static_cast<uint32_t>(m_nPressTime)),
         {m_nPressScreenX, m_nPressScreenY}, {screen.x(), screen.y()}, !bRelease);
     // Screen pixels to the scene's (the view's widget pixels).
     const QPointF offset = pEvent->scenePos() - QPointF(screen);

@@ -56,17 +56,19 @@ xcb_connection_t* Connection(xcb_window_t& root)
 
 }  // namespace
 
-std::vector<PointerMotionHistory::Point> PointerMotionHistory::Recorded(uint32_t nFrom, uint32_t nTo)
+std::vector<PointerMotionHistory::Point> PointerMotionHistory::Recorded(uint32_t nFrom)
 {
     std::vector<Point> vPoints;
     xcb_window_t root = 0;
     xcb_connection_t* pConnection = Connection(root);
     // Time 0 is the server's "now", not its first millisecond.
-    if (pConnection == nullptr || nTo < nFrom || nFrom == 0) {
+    if (pConnection == nullptr || nFrom == 0) {
         return vPoints;
     }
-    xcb_get_motion_events_reply_t* pReply =
-        xcb_get_motion_events_reply(pConnection, xcb_get_motion_events(pConnection, root, nFrom, nTo), nullptr);
+    // Up to now, not to the event's time: a move merged with those queued
+    // after it may bear the time of the first of them.
+    xcb_get_motion_events_reply_t* pReply = xcb_get_motion_events_reply(
+        pConnection, xcb_get_motion_events(pConnection, root, nFrom, XCB_CURRENT_TIME), nullptr);
     if (pReply == nullptr) {
         return vPoints;
     }

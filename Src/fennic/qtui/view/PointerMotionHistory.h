@@ -27,25 +27,25 @@ public:
     };
 
     /// The screen positions the server recorded for the pointer from time
-    /// nFrom to time nTo (the server's milliseconds, as the window system
-    /// stamps pointer events), in the order the pointer took them. Empty
+    /// nFrom (the server's milliseconds, as the window system stamps
+    /// pointer events) until now, in the order the pointer took them. Empty
     /// where the program does not run on an X server, or the server keeps
     /// no history.
-    static std::vector<Point> Recorded(uint32_t nFrom, uint32_t nTo);
+    static std::vector<Point> Recorded(uint32_t nFrom);
 
     /// The moves of vRecorded (the positions the server recorded from a
-    /// press's time to that of the first pointer event after it, in order)
-    /// that came after the press at press and never reached the program,
-    /// the event being a move to event (bEventIsMove) or the release there.
-    /// The server records a button at the screen's origin, and may write a
-    /// move's position into the record of the pointer event after it (then
-    /// a move's own record holds where the pointer was before it, and the
-    /// position of a move just before a button is never recorded). The
-    /// moves are the positions after the first record of the press's, up to
-    /// the first record of the move's position, a button's record (the
-    /// release's) or the end; a last one at the release's own position is
-    /// left out. A position the same as the one before is no move. Empty
-    /// when no record shows the press's position.
+    /// press's time on, in order) that came after the press at press and
+    /// never reached the program, whose first pointer event after the press
+    /// is a move to event (bEventIsMove) or the release there. The server
+    /// records a button at the screen's origin, and writes a move's position
+    /// into the record of the pointer event after it (a move's own record
+    /// holds where the pointer was before it; the position of a move just
+    /// before a button is never recorded). The moves are the positions after
+    /// the first record of the press's, up to the first record of the move's
+    /// position, a button's record (the release's) or the end; a last one at
+    /// the release's own position is left out. A position the same as the
+    /// one before is no move. Empty when no record shows the press's
+    /// position.
     static std::vector<Point> MergedMoves(const std::vector<Point>& vRecorded, const Point& press, const Point& event,
                                           bool bEventIsMove);
 };

@@ -14,10 +14,11 @@ namespace {
 
 using P = PointerMotionHistory::Point;
 
-// The press, where the pointer rested; the moves of an octagon's first half.
+// The press, where the pointer rested; the moves of an octagon's first half
+// and the move after them.
 const P kPress{990, 540};
 const P kOrigin{0, 0};
-const P kM1{964, 604}, kM2{900, 630}, kM3{836, 604}, kM4{810, 540};
+const P kM1{964, 604}, kM2{900, 630}, kM3{836, 604}, kM4{810, 540}, kM5{836, 476};
 
 TEST(PointerMotionHistory, TheMovesBeforeTheFirstEventAfterAPressAreThoseTheServerMerged)
 {
@@ -34,6 +35,11 @@ TEST(PointerMotionHistory, TheMovesBeforeTheFirstEventAfterAPressAreThoseTheServ
         {"the first two moves merged into the second", {kOrigin, kPress, kM1, kM2, kM3}, kM2, true, {kM1}},
         {"four moves merged into the last, the release right after it (never recorded)",
          {kOrigin, kPress, kM1, kM2, kM3, kOrigin, kM4},
+         kM4,
+         true,
+         {kM1, kM2, kM3}},
+        {"four moves merged, the moves after them recorded before the view asks",
+         {kOrigin, kPress, kM1, kM2, kM3, kM4, kM5},
          kM4,
          true,
          {kM1, kM2, kM3}},
