@@ -318,6 +318,10 @@ public:
     /// Answers whether the selection is non-empty.
     bool EndSurfaceCurve();
     SurfaceCurveOutcome GetSurfaceCurveOutcome() const { return m_eCurveOutcome; }
+    /// Whether the last curve ended selected nothing because its strokes
+    /// left the model twice or more (what they drew on the model does not
+    /// divide its surface), not because it closed round no face.
+    bool SurfaceCurveLeftTheModel() const { return m_bCurveLeftModel; }
 
     bool BeginGeodesicGrow();
     void SetGrowDistance(float fDistance, bool bAdditive);
@@ -376,6 +380,7 @@ private:
     // Where the curve drawn so far left the model, and whether it is off it now.
     int m_nCurveExits = 0;
     bool m_bCurveOffModel = false;
+    bool m_bCurveLeftModel = false;
     std::vector<Wm4::Vector2f> m_vLassoPoints;
     int m_eBrushType = GeodesicDiscBrush;
     float m_fBrushSize = 0.0f;

@@ -400,6 +400,7 @@ bool FaceSelectionTool::EndSurfaceCurve()
     fcASSERT(m_eCurState == DRAW_SURFCURVE);
     m_eCurState = IDLE;
     m_eCurveOutcome = CurveNotEnded;
+    m_bCurveLeftModel = false;
     if (m_pSelection != nullptr) {
         m_pSelection->EndStroke();
         const std::vector<xgm::Frame3f>& vCurve = m_pSelection->GetCurve();
@@ -430,6 +431,7 @@ bool FaceSelectionTool::EndSurfaceCurve()
             // the part between the stretches. That encloses nothing.
             m_pSelection->ClearSelection();
             m_eCurveOutcome = CurveSelectedNone;
+            m_bCurveLeftModel = true;
             m_nCurveExits = 0;
         } else if (m_pSelection->IsCurveClosed()) {
             m_nCurveExits = 0;

@@ -737,6 +737,7 @@ TEST(FaceSelectionToolTest, ALoopRoundATorusTubeSelectsNothingAndOneRoundAPatchS
             const bool bSelected = pTool->EndSurfaceCurve();
             if (loop.eKind != RoundAPatch) {
                 EXPECT_EQ(pTool->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelectedNone);
+                EXPECT_FALSE(pTool->SurfaceCurveLeftTheModel()) << "the loop never left the model";
                 EXPECT_FALSE(bSelected) << pTool->GetSelectedTriangles().size() << " triangles selected";
             } else {
                 EXPECT_EQ(pTool->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelected);
@@ -805,6 +806,9 @@ TEST(FaceSelectionToolTest, ALoopThatLeavesTheModelTwiceGoesRoundItAndSelectsNot
         }
         const bool bSelected = pTool->EndSurfaceCurve();
         EXPECT_EQ(pTool->GetSurfaceCurveOutcome(), c.eOutcome);
+        // What the tip says: off the model twice or more, the curve does
+        // not divide the surface.
+        EXPECT_EQ(pTool->SurfaceCurveLeftTheModel(), c.vOff.size() >= 2);
         EXPECT_EQ(bSelected, c.eOutcome == FaceSelectionTool::CurveSelected);
         EXPECT_EQ(pTool->HasSelection(), bSelected);
         EXPECT_TRUE(pTool->GetSelection()->GetCurve().empty());

@@ -277,6 +277,10 @@ public:
     /// While set, tablet events are refused.
     void SetTabletInputOff(bool bOff) { m_bTabletInputOff = bOff; }
     const MouseEvent& GetClickEvent() const { return m_ClickEvent; }
+    /// The window system's time stamp of the pointer event the view widget
+    /// is handing on (graphics scene events carry none); 0 for an event
+    /// the window system did not send.
+    void SetPointerEventTime(unsigned long nTime) { m_nPointerEventTime = nTime; }
     bool HasInputCapture() const { return !m_pInputCapture.expired(); }
     /// A mouse button is held in the view or a pen is down on it.
     bool IsMouseOrPenDown() const { return m_bMouseButtonDown || m_bPenDown; }
@@ -307,6 +311,12 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* pEvent) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* pEvent) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* pEvent) override;
+    /// A move with the button held, as the tool or the navigation takes it.
+    void DragTo(const Wm4::Vector2f& vPosition);
+    /// At the first pointer event after a press (a move, or the release):
+    /// the moves between them that the window system merged away, from the
+    /// server's record of the pointer, each handed on as a drag first.
+    void DragThroughMergedMoves(QGraphicsSceneMouseEvent* pEvent, bool bRelease);
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* pEvent) override;
     void wheelEvent(QGraphicsSceneWheelEvent* pEvent) override;
     /// The pointer leaving the view gives the window system's merging of
@@ -457,6 +467,14 @@ private:
     bool m_bPointerInsideView = false;
     bool m_bDoubleClickState = false;
     MouseEvent m_DoubleClickEvent;
+    // The time stamp of the pointer event being handled; the press's, where
+    // it was (screen pixels), and whether the first event after it has yet
+    // to be checked for moves the window system merged away.
+    unsigned long m_nPointerEventTime = 0;
+    unsigned long m_nPressTime = 0;
+    int m_nPressScreenX = 0;
+    int m_nPressScreenY = 0;
+    bool m_bMovesAfterPressUnchecked = false;
     bool m_bAltHeld = false;
     bool m_bShiftHeld = false;
     bool m_bCtrlHeld = false;

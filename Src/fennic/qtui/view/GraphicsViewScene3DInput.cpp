@@ -24,6 +24,7 @@
 #include "libraries/LibraryManager.h"
 #include "libraries/PartLibrary.h"
 #include "qtui/view/GraphicsViewScene3D.h"
+#include "qtui/view/PointerMotionHistory.h"
 #include "qtui/widgets/IFocusedTextEntryWidget.h"
 #include "qtui/UIManager.h"
 #include "qtui/view/fcHotBox.h"
@@ -124,8 +125,47 @@ void GraphicsViewScene3D::mousePressEvent(QGraphicsSceneMouseEvent* pEvent)
     PressFill(m_ClickEvent, true, ToVector(pEvent->scenePos()), (buttons & Qt::LeftButton) != 0,
               (buttons & Qt::MiddleButton) != 0, (buttons & Qt::RightButton) != 0, 1.0f);
     m_bMouseButtonDown = true;
+    m_nPressTime = m_nPointerEventTime;
+    m_nPressScreenX = pEvent->screenPos().x();
+    m_nPressScreenY = pEvent->screenPos().y();
+    m_bMovesAfterPressUnchecked = true;
     KeepEveryPointerMove(true);
     OnMouseDown(m_ClickEvent.vPosition);
+}
+
+void GraphicsViewScene3D::DragTo(const Wm4::Vector2f& vPosition)
+{
+    if (m_bDoubleClickState) {
+        FillEvent(m_DoubleClickEvent, false, false, vPosition, false, false, false, 1.0f);
+        OnMouseDoubleClickDrag(vPosition);
+    } else {
+        FillEvent(m_ClickEvent, true, false, vPosition, false, false, false, 1.0f);
+        OnMouseDrag(vPosition);
+    }
+}
+
+void GraphicsViewScene3D::DragThroughMergedMoves(QGraphicsSceneMouseEvent* pEvent, bool bRelease)
+{
+    // While a grab held the pointer at the press (a window manager raising
+    // the window), the server merged the moves it queued: a fast stroke's
+    // first corners arrive as one move at the last of them, or vanish with
+    // the release. Its record of the pointer has them all.
+    if (!m_bMovesAfterPressUnchecked || !m_bMouseButtonDown) {
+        return;
+    }
+    m_bMovesAfterPressUnchecked = false;
+    if (m_nPressTime == 0 || m_nPointerEventTime == 0 || m_nPointerEventTime < m_nPressTime) {
+        return;
+    }
+    const QPoint screen = pEvent->screenPos();
+    const std::vector<PointerMotionHistory::Point> vMoves = PointerMotionHistory::MergedMoves(
+        PointerMotionHistory::Recorded(static_cast<uint32_t>(m_nPressTime)),
+        {m_nPressScreenX, m_nPressScreenY}, {screen.x(), screen.y()}, !bRelease);
+    // Screen pixels to the scene's (the view's widget pixels).
+    const QPointF offset = pEvent->scenePos() - QPointF(screen);
+    for (const PointerMotionHistory::Point& p : vMoves) {
+        DragTo(ToVector(QPointF(p.x, p.y) + offset));
+    }
 }
 
 void GraphicsViewScene3D::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* pEvent)
@@ -158,12 +198,9 @@ void GraphicsViewScene3D::mouseMoveEvent(QGraphicsSceneMouseEvent* pEvent)
     pEvent->accept();
     UpdateModifiers(pEvent->modifiers());
     const Wm4::Vector2f vPosition = ToVector(pEvent->scenePos());
-    if (m_bMouseButtonDown && m_bDoubleClickState) {
-        FillEvent(m_DoubleClickEvent, false, false, vPosition, false, false, false, 1.0f);
-        OnMouseDoubleClickDrag(vPosition);
-    } else if (m_bMouseButtonDown) {
-        FillEvent(m_ClickEvent, true, false, vPosition, false, false, false, 1.0f);
-        OnMouseDrag(vPosition);
+    if (m_bMouseButtonDown) {
+        DragThroughMergedMoves(pEvent, false);
+        DragTo(vPosition);
     } else {
         m_ClickEvent.bLeft = false;
         m_ClickEvent.bRight = false;
@@ -188,9 +225,10 @@ void GraphicsViewScene3D::mouseReleaseEvent(QGraphicsSceneMouseEvent* pEvent)
     if (!m_bMouseButtonDown) {
         return;
     }
+    UpdateModifiers(pEvent->modifiers());
+    DragThroughMergedMoves(pEvent, true);
     m_bMouseButtonDown = false;
     KeepEveryPointerMove(m_SceneRect.contains(pEvent->scenePos()));
-    UpdateModifiers(pEvent->modifiers());
     const Wm4::Vector2f vPosition = ToVector(pEvent->scenePos());
     if (m_bDoubleClickState) {
         m_bDoubleClickState = false;

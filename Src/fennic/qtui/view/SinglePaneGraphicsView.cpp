@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QGLWidget>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 #include <QResizeEvent>
@@ -171,6 +172,25 @@ bool SinglePaneGraphicsView::eventFilter(QObject* pWatched, QEvent* pEvent)
         m_pScene->OnWindowContentsLost();
     }
     return QGraphicsView::eventFilter(pWatched, pEvent);
+}
+
+bool SinglePaneGraphicsView::viewportEvent(QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        // Only the window system's own events bear its clock's time (an
+        // event a program sends bears a time of its making).
+        if (m_pScene != nullptr) {
+            m_pScene->SetPointerEventTime(pEvent->spontaneous() ? static_cast<QMouseEvent*>(pEvent)->timestamp() : 0);
+        }
+        break;
+    default:
+        break;
+    }
+    return QGraphicsView::viewportEvent(pEvent);
 }
 
 void SinglePaneGraphicsView::resizeEvent(QResizeEvent* pEvent)

@@ -46,6 +46,9 @@ signals:
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    /// Tells the scene each pointer event's time stamp before the event
+    /// reaches it (0 for an event the window system did not send).
+    bool viewportEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void tabletEvent(QTabletEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;

@@ -498,24 +498,27 @@ void FaceSelectionToolUI::TellCurveOutcome()
 {
     // A curve that selected shows the selection, and takes down what an
     // earlier curve said; one that stays drawn, or left the view without
-    // selecting, says why.
-    const QString sOpen = QCoreApplication::translate(
-        "FaceSelectionToolUI", "The curve's ends do not meet: draw on from its end back to where it began to "
-                               "close it, or press off the model to lasso instead.");
+    // selecting, says why, in one line of the view's tip box.
+    const QString sOpen =
+        QCoreApplication::translate("FaceSelectionToolUI", "The curve's ends do not meet: draw on to where it began.");
     const QString sNoFaces = QCoreApplication::translate(
-        "FaceSelectionToolUI", "The loop encloses no faces (it runs round a handle, or lies inside a few large "
-                               "faces), so nothing was selected. Loop round the faces, or press off the model "
-                               "to lasso them.");
+        "FaceSelectionToolUI", "The loop encloses no faces (round a handle, or inside large faces).");
+    // Strokes that left the model twice: what they drew on it does not
+    // divide its surface (across an open tube, about a torus's tube).
+    const QString sLeftModel = QCoreApplication::translate(
+        "FaceSelectionToolUI", "The loop encloses no faces: the curve does not divide the surface.");
+    const QString vTips[] = {sOpen, sNoFaces, sLeftModel};
     switch (m_pTool->GetSurfaceCurveOutcome()) {
     case FaceSelectionTool::CurveOpen:
         ToolUIHost::ShowTip(sOpen);
         break;
     case FaceSelectionTool::CurveSelectedNone:
-        ToolUIHost::ShowTip(sNoFaces);
+        ToolUIHost::ShowTip(m_pTool->SurfaceCurveLeftTheModel() ? sLeftModel : sNoFaces);
         break;
     case FaceSelectionTool::CurveSelected:
-        ToolUIHost::HideTip(sOpen);
-        ToolUIHost::HideTip(sNoFaces);
+        for (const QString& sTip : vTips) {
+            ToolUIHost::HideTip(sTip);
+        }
         break;
     default:
         break;

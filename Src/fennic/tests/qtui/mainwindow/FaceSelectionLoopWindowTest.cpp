@@ -11,7 +11,8 @@
 // moves go through the X server's test pointer, so that the window system
 // reads the press and the moves together, as it does a fast hand's (some
 // bring the pointer onto the view in the same burst, from the tool palette
-// or from off the window).
+// or from off the window; some have the press held, as a window manager
+// holds it to raise the window, while the moves come).
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <QGLWidget>
 #include <QGraphicsProxyWidget>
 #include <QKeySequence>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -267,6 +269,38 @@ public:
     // Returns once the server has handled everything sent before.
     void Sync() { std::free(xcb_get_input_focus_reply(m_pConnection, xcb_get_input_focus(m_pConnection), nullptr)); }
 
+    // As a window manager that raises and focuses a window at each press in
+    // it does: a left press in the window (or any window inside it) is taken
+    // by this connection and holds the pointer still, its later moves and
+    // release queued by the server, until LetThePressThrough.
+    void HoldPressesIn(uint32_t nWindow)
+    {
+        m_nHoldWindow = nWindow;
+        xcb_grab_button(m_pConnection, 0, nWindow, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC,
+                        XCB_NONE, XCB_NONE, 1, XCB_MOD_MASK_ANY);
+        Sync();
+    }
+    // Waits (up to ten seconds) for the press held, then has the server
+    // hand it on to the window as if it had not been held, and the queued
+    // moves after it; presses are no longer held. False when no press came.
+    bool LetThePressThrough()
+    {
+        bool bPressed = false;
+        for (int k = 0; k < 10000 && !bPressed; ++k) {
+            xcb_generic_event_t* pEvent = xcb_poll_for_event(m_pConnection);
+            if (pEvent == nullptr) {
+                QTest::qSleep(1);
+                continue;
+            }
+            bPressed = (pEvent->response_type & 0x7f) == XCB_BUTTON_PRESS;
+            std::free(pEvent);
+        }
+        xcb_allow_events(m_pConnection, XCB_ALLOW_REPLAY_POINTER, XCB_CURRENT_TIME);
+        xcb_ungrab_button(m_pConnection, 1, m_nHoldWindow, XCB_MOD_MASK_ANY);
+        Sync();
+        return bPressed;
+    }
+
 private:
     static const uint8_t kButtonPress = 4;
     static const uint8_t kButtonRelease = 5;
@@ -294,6 +328,7 @@ private:
     int m_nScreen = 0;
     xcb_connection_t* m_pConnection;
     uint32_t m_nRoot = 0;
+    uint32_t m_nHoldWindow = 0;
     bool m_bUsable = false;
     QPoint m_Away;
 };
@@ -560,7 +595,10 @@ protected:
     // says (and the program has seen it there), then the press, the moves
     // and the release are sent at once (with the move onto the start first
     // unless the pointer rests there), and the view takes them in one read.
-    void DrawLoopFast(const std::vector<QPoint>& vPoints, PointerRest eRest = OnTheStart)
+    // With nHeldMoves, the press is held as a window manager holds it (see
+    // ServerPointer::HoldPressesIn) while that many of the moves are sent,
+    // and let through before the rest.
+    void DrawLoopFast(const std::vector<QPoint>& vPoints, PointerRest eRest = OnTheStart, int nHeldMoves = -1)
     {
         ServerPointer pointer;
         ASSERT_TRUE(pointer.Usable()) << "the display has no test pointer (XTEST)";
@@ -596,12 +634,26 @@ protected:
         bool bEnded = false;
         const xgm::ScopedSignalConnection connection =
             pScene->m_InteractionEndedSignal.Connect([&bEnded] { bEnded = true; });
+        if (nHeldMoves >= 0) {
+            // A loop that ends where the next one starts would make its
+            // press a double click.
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            pointer.HoldPressesIn(static_cast<uint32_t>(Window()->winId()));
+        }
         if (eRest != OnTheStart) {
             pointer.MoveTo(Viewport()->mapToGlobal(vPoints.front()));
         }
         pointer.LeftButton(true);
         for (size_t k = 1; k < vPoints.size(); ++k) {
+            if (static_cast<int>(k) == nHeldMoves + 1) {
+                pointer.Sync();
+                ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
+            }
             pointer.MoveTo(Viewport()->mapToGlobal(vPoints[k]));
+        }
+        if (nHeldMoves + 1 >= static_cast<int>(vPoints.size())) {
+            pointer.Sync();
+            ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
         }
         pointer.LeftButton(false);
         pointer.Sync();
@@ -735,6 +787,32 @@ protected:
         return sText;
     }
 
+    // The tip shown fits its box: its text, laid out by word wrap in the
+    // label's font on the label's width (as the label lays it out, and as
+    // the font's metrics wrap it), is no taller than the label, which lies
+    // inside the box.
+    static void ExpectTipFitsItsBox()
+    {
+        fc::QToolTip* pTip = UI()->GetToolTip();
+        ASSERT_TRUE(pTip != nullptr && pTip->isVisible()) << "no tip shows";
+        const QList<QLabel*> vLabels = pTip->findChildren<QLabel*>();
+        ASSERT_EQ(vLabels.size(), 1);
+        const QLabel* pLabel = vLabels.front();
+        const QRect box = pTip->rect();
+        const QRect label(pLabel->mapTo(pTip, QPoint(0, 0)), pLabel->size());
+        EXPECT_TRUE(box.contains(label)) << "the label (" << label.width() << " x " << label.height() << ") leaves the "
+                                         << box.width() << " x " << box.height() << " box";
+        const QRect text = pLabel->contentsRect();
+        const int nWrapped = QFontMetrics(pLabel->font())
+                                 .boundingRect(QRect(0, 0, text.width(), 100000), Qt::TextWordWrap, pLabel->text())
+                                 .height();
+        const int nLaidOut = pLabel->heightForWidth(pLabel->width());
+        EXPECT_LE(std::max(nWrapped, nLaidOut), text.height())
+            << "\"" << pLabel->text().toStdString() << "\" needs " << std::max(nWrapped, nLaidOut) << " pixels of "
+            << text.width() << " wide lines; its " << box.width() << " x " << box.height() << " box shows "
+            << text.height();
+    }
+
     // The loop about each place in turn, with nothing selected before it:
     // each selects the faces that show inside it (within a fifth of their
     // count) and leaves nothing of itself drawn; undone, nothing is selected.
@@ -839,6 +917,7 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopWhoseEndsStayApartSelectsOrSaysWhy)
         const size_t nSelected = Tool()->GetSelectedTriangles().size();
         if (nSelected == 0) {
             EXPECT_NE(TipShown(), "") << "nothing selected, and the user is not told why";
+            ExpectTipFitsItsBox();
         } else {
             EXPECT_NEAR(static_cast<double>(nSelected), static_cast<double>(nInside), 0.2 * nInside);
         }
@@ -863,6 +942,8 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopRoundNoFaceOfACoarseBoxSaysWhyItSelects
     EXPECT_EQ(LoopPointsDrawn(), 0u);
     EXPECT_EQ(CurvePixelsAlong(vPlaces[0], kLoopRadius), 0u);
     EXPECT_NE(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+    EXPECT_NE(TipShown().find("large faces"), std::string::npos) << TipShown();
+    ExpectTipFitsItsBox();
 }
 
 // A loop that selects takes down the tip an earlier loop left: round no face
@@ -948,6 +1029,7 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopRoundATorusTubeSelectsNothingAndOneOnIt
         EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelectedNone);
         EXPECT_FALSE(Tool()->HasSelection()) << Tool()->GetSelectedTriangles().size() << " faces selected";
         EXPECT_NE(TipShown().find("encloses no faces"), std::string::npos) << TipShown();
+        ExpectTipFitsItsBox();
         EXPECT_EQ(LoopPointsDrawn(), 0u);
         if (Tool()->HasSelection()) {
             QTest::keySequence(Window(), QKeySequence::Undo);
@@ -1051,6 +1133,7 @@ TEST_F(FaceSelectionLoopWindowTest, ALoopOfAFewFastMovesKeepsItsFirstCornersAndS
     EXPECT_FALSE(Tool()->HasSelection());
     EXPECT_EQ(Tool()->GetSelection()->GetCurve().size(), vHalf.size()) << "a corner of the stroke was lost";
     EXPECT_NE(TipShown().find("do not meet"), std::string::npos) << TipShown();
+    ExpectTipFitsItsBox();
 }
 
 // A fast hand's loop often comes onto the view and presses in one burst
@@ -1088,6 +1171,119 @@ TEST_F(FaceSelectionLoopWindowTest, EveryMoveOfABurstFromOffTheViewIsACornerOfTh
         std::vector<QPoint> vHalf = vStroke;
         vHalf.resize(static_cast<size_t>(loop.nMoves / 2 + 1));
         DrawLoopFast(vHalf, loop.eRest);
+        EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
+        const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
+        EXPECT_EQ(vCurve.size(), vHalf.size()) << "a move of the burst is not a corner of the curve";
+        for (size_t k = 0; k < vHalf.size() && vCurve.size() == vHalf.size(); ++k) {
+            const QPointF d = InView(vCurve[k].GetOrigin()) - QPointF(vHalf[k]);
+            EXPECT_LE(std::hypot(d.x(), d.y()), 1.0) << "corner " << k << " of the curve lies off the move";
+        }
+        Tool()->GetSelection()->ClearCurve();
+    }
+}
+
+// A tube as CAD programs export a pipe: 32 sides, no caps, 30 long and 10
+// across, lying along the X axis.
+QString OpenTubeFile()
+{
+    static const QString s_sPath = [] {
+        xgm::VFTriangleMesh mesh;
+        usermodels::AddOpenTube(mesh, 5.0f, 30.0f, 32, 8, -15.0f);
+        for (auto it = mesh.VerticesBegin(); it != mesh.VerticesEnd(); ++it) {
+            V3 p;
+            mesh.GetVertex(*it, p);
+            mesh.SetVertex(*it, V3(p.Z(), p.X(), p.Y()));
+        }
+        return WriteModel(mesh, "open_tube_32.stl");
+    }();
+    return s_sPath;
+}
+
+// A loop drawn across an open tube seen from its side, running off the model
+// above it and below it, selects nothing: its two arcs on the tube do not
+// divide the tube's surface. The tip says so, naming no handle (the tube
+// has none) nor large faces, and fits its box.
+TEST_F(FaceSelectionLoopWindowTest, ALoopAcrossAnOpenTubeSaysTheCurveDoesNotDivideTheSurface)
+{
+    REQUIRE_DISPLAY();
+    OpenInStartView(OpenTubeFile());
+    // The tube's middle and its ends as the view shows them; across the tube
+    // on the screen, the pointer leaves it nAcross pixels from the middle.
+    const auto box = Mesh().GetBounds();
+    const V3 vMiddle = V3(box.Min[0] + box.Max[0], box.Min[1] + box.Max[1], box.Min[2] + box.Max[2]) * 0.5f;
+    int nLong = 0;
+    for (int k = 1; k < 3; ++k) {
+        nLong = box.Max[k] - box.Min[k] > box.Max[nLong] - box.Min[nLong] ? k : nLong;
+    }
+    V3 vHalf(0, 0, 0);
+    vHalf[nLong] = 0.5f * (box.Max[nLong] - box.Min[nLong]);
+    const QPointF a = InView(vMiddle - vHalf), b = InView(vMiddle + vHalf);
+    const QPointF axis = (b - a) / std::hypot((b - a).x(), (b - a).y());
+    const QPoint c = ((a + b) / 2.0).toPoint();
+    ASSERT_TRUE(HitsModel(c));
+    const auto across = [&](int n) {
+        return c + QPoint(static_cast<int>(std::lround(-axis.y() * n)), static_cast<int>(std::lround(axis.x() * n)));
+    };
+    int nAcross = 0;
+    while (nAcross < 1000 && HitsModel(across(nAcross))) {
+        ++nAcross;
+    }
+    const double fRadius = 1.6 * nAcross;
+    ASSERT_GT(nAcross, 10);
+    ASSERT_LT(fRadius, 0.4 * std::hypot((b - a).x(), (b - a).y())) << "the loop stays off the tube's ends";
+    const std::vector<QPoint> vLoop = Ring(c, fRadius, 48);
+    ASSERT_GT(std::count_if(vLoop.begin(), vLoop.end(), [this](const QPoint& p) { return !HitsModel(p); }), 0)
+        << "the loop runs off the tube";
+    DrawLoop(vLoop);
+    EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelectedNone);
+    EXPECT_FALSE(Tool()->HasSelection()) << Tool()->GetSelectedTriangles().size() << " faces selected";
+    EXPECT_EQ(LoopPointsDrawn(), 0u);
+    const std::string sTip = TipShown();
+    EXPECT_NE(sTip.find("does not divide the surface"), std::string::npos) << sTip;
+    EXPECT_EQ(sTip.find("handle"), std::string::npos) << sTip;
+    EXPECT_EQ(sTip.find("large faces"), std::string::npos) << sTip;
+    ExpectTipFitsItsBox();
+}
+
+// A window manager that raises and focuses the window it is pressed in
+// takes the press first and holds the pointer meanwhile; the server queues
+// the moves that follow and merges each into the one before, so a fast
+// loop's first moves came as one move at the last of them (the loop closed
+// along a chord), or, all of the burst held, as none at all (the loop's
+// last move is back at its press): nothing was selected and no tip shown.
+// However many of the moves of a burst are held, the loop keeps every one:
+// it selects the faces inside the whole polygon, and half of it, left open,
+// has the press and each move as the corners of its curve.
+TEST_F(FaceSelectionLoopWindowTest, MovesHeldBackWithThePressAreCornersOfTheCurve)
+{
+    REQUIRE_DISPLAY();
+    OpenAndTurn(Sphere300kFile());
+    const QPoint c = PlacesOnTheSphere().front();
+    struct Case
+    {
+        int nMoves;
+        int nHeld;
+        PointerRest eRest;
+    };
+    const Case cases[] = {{8, 8, OnTheStart},     {8, 1, OnTheStart},   {8, 2, OnTheStart},
+                          {8, 5, OverThePalette}, {16, 16, OnTheStart}, {16, 7, OffTheWindow}};
+    for (const Case& loop : cases) {
+        SCOPED_TRACE(std::to_string(loop.nMoves) + " moves, " + std::to_string(loop.nHeld) +
+                     " of them held with the press, the pointer " + Name(loop.eRest));
+        ASSERT_FALSE(Tool()->HasSelection());
+        const std::vector<QPoint> vStroke = Ring(c, kLoopRadius, loop.nMoves);
+        DrawLoopFast(vStroke, loop.eRest, loop.nHeld);
+        EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveSelected) << TipShown();
+        ExpectSelectionIsInsideOf(std::vector<QPointF>(vStroke.begin(), vStroke.end() - 1), kBand);
+        if (Tool()->HasSelection()) {
+            QTest::keySequence(Window(), QKeySequence::Undo);
+            ASSERT_FALSE(Tool()->HasSelection());
+        }
+        Tool()->GetSelection()->ClearCurve();
+
+        std::vector<QPoint> vHalf = vStroke;
+        vHalf.resize(static_cast<size_t>(loop.nMoves / 2 + 1));
+        DrawLoopFast(vHalf, loop.eRest, std::min(loop.nHeld, loop.nMoves / 2));
         EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
         const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
         EXPECT_EQ(vCurve.size(), vHalf.size()) << "a move of the burst is not a corner of the curve";
