@@ -2629,10 +2629,10 @@ uint64_t LoopsPrint(const std::vector<std::vector<unsigned>>& vLoops)
     return h;
 }
 
-// Hears the boolean's steps as the progress window does, and at the start
-// of each level's cut and of its loop matching reads the working meshes:
-// what the refinement made and what the cut left, for every join of one
-// computation, by the level and its edge.
+// Hears the boolean's steps as the progress window does and reads the
+// working meshes at the start of each level's cut (what a refinement made,
+// where the join refined it afresh) and of its loop matching (what the cut
+// left), for every join of one computation, by the level and its edge.
 class LevelRecorder : public xgm::ProgressMonitor
 {
 public:
@@ -2648,8 +2648,12 @@ public:
         const std::pair<unsigned, float> key(m_nLevel, m_Op.GetTargetEdgeLength());
         if (sText == "Level %1 - Annihilation...") {
             Join join;
-            join.nRefined[0] = WorkingMeshPrint(m_Op.GetTargetMesh());
-            join.nRefined[1] = WorkingMeshPrint(m_Op.GetToolMesh());
+            join.bRefined = m_Op.GetRefinementCount() != m_nRefinements;
+            m_nRefinements = m_Op.GetRefinementCount();
+            if (join.bRefined) {
+                join.nRefined[0] = WorkingMeshPrint(m_Op.GetTargetMesh());
+                join.nRefined[1] = WorkingMeshPrint(m_Op.GetToolMesh());
+            }
             joins[key].push_back(join);
         } else if (sText == "Level %1 - Matching Loops..." && !joins[key].empty()) {
             Join& join = joins[key].back();
@@ -2663,13 +2667,15 @@ public:
 
     struct Join
     {
+        // Whether the join refined its level afresh, and what it made.
+        bool bRefined = false;
         uint64_t nRefined[2] = {0, 0};
         bool bCut = false;
         uint64_t nCut[2] = {0, 0}, nLoops[2] = {0, 0};
-        bool operator==(const Join& o) const
+        bool SameCut(const Join& o) const
         {
-            return nRefined[0] == o.nRefined[0] && nRefined[1] == o.nRefined[1] && bCut == o.bCut &&
-                   nCut[0] == o.nCut[0] && nCut[1] == o.nCut[1] && nLoops[0] == o.nLoops[0] && nLoops[1] == o.nLoops[1];
+            return bCut == o.bCut && nCut[0] == o.nCut[0] && nCut[1] == o.nCut[1] && nLoops[0] == o.nLoops[0] &&
+                   nLoops[1] == o.nLoops[1];
         }
     };
     std::map<std::pair<unsigned, float>, std::vector<Join>> joins;
@@ -2677,17 +2683,20 @@ public:
 private:
     const MeshBoolean& m_Op;
     unsigned m_nLevel = 0;
+    int m_nRefinements = 0;
 };
 
 // A refused result is joined again, at the same level in other ways before
-// a finer one; each such join starts from the level's refinement and cut.
-// Those must be the same, bit for bit, on every join of the level within one
+// a finer one; each such join starts from the level's refinement and cut,
+// which are made once a level and kept for its joins again (each join used
+// to refine and cut the level afresh, seconds apiece on a dense scan). They
+// must be the same, bit for bit, on every join of the level within one
 // computation, on the inputs users bring: a scanned sphere (its radius noisy
 // by a few thousandths) cut by a coarse 12-triangle box, refused as crossing
 // itself and joined again at its first level, and a coarse 12-triangle slab,
 // whose sides are long thin triangles, united with a scanned sphere it cuts
 // through, joined again at both its levels. Each as the tool accepts, on two
-// workers.
+// workers, with the outcome it had when every join refined afresh.
 TEST(MeshBooleanTest, ALevelsRefinementAndCutAreTheSameOnEachJoinAgain)
 {
     struct Case
@@ -2697,6 +2706,9 @@ TEST(MeshBooleanTest, ALevelsRefinementAndCutAreTheSameOnEachJoinAgain)
         int nOperation;
         bool bPostReduce;
         float fScale;
+        // The refinements made (one a level) and whether the result is right.
+        int nRefinements;
+        bool bRight;
     };
     const Case cases[] = {
         {"a scanned sphere cut by a coarse box",
@@ -2705,14 +2717,14 @@ TEST(MeshBooleanTest, ALevelsRefinementAndCutAreTheSameOnEachJoinAgain)
              usermodels::AddScannedSphere(tool, 150, 300, 0.0067);
              return true;
          },
-         MeshBoolean::Intersection, true, 1.0f},
+         MeshBoolean::Intersection, true, 1.0f, 2, false},
         {"a coarse slab of long thin sides through a scanned sphere",
          [](xgm::VFTriangleMesh& target, xgm::VFTriangleMesh& tool) {
              usermodels::AddCoarseBox(target, V3(-0.35f, -14, -14), V3(0.35f, 14, 14));
              usermodels::AddScannedSphere(tool, 60, 120, 0.002);
              return true;
          },
-         MeshBoolean::Union, true, 1.0f},
+         MeshBoolean::Union, true, 1.0f, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -2740,21 +2752,29 @@ TEST(MeshBooleanTest, ALevelsRefinementAndCutAreTheSameOnEachJoinAgain)
         op.SetFastPreview(true);
         op.SetTrackChanges(true);
         xgm::MeshChange change;
-        if (op.Validate(&recorder) && op.Validate_CompleteFastPreview(&recorder)) {
-            op.ComputeResultChange(change, &recorder);
-        }
+        const bool bRight = op.Validate(&recorder) && op.Validate_CompleteFastPreview(&recorder) &&
+                            op.ComputeResultChange(change, &recorder);
         size_t nJoinedAgain = 0;
         for (const auto& level : recorder.joins) {
             SCOPED_TRACE("level " + std::to_string(level.first.first) + ", edge " + std::to_string(level.first.second));
             const std::vector<LevelRecorder::Join>& vJoins = level.second;
             ASSERT_TRUE(vJoins.front().bCut);
             nJoinedAgain += vJoins.size() - 1;
+            ASSERT_TRUE(vJoins.front().bRefined);
             for (size_t k = 1; k < vJoins.size(); ++k) {
-                EXPECT_TRUE(vJoins[k] == vJoins.front()) << "join " << k;
+                EXPECT_TRUE(vJoins[k].SameCut(vJoins.front())) << "join " << k;
+                if (vJoins[k].bRefined) {
+                    EXPECT_EQ(vJoins[k].nRefined[0], vJoins.front().nRefined[0]) << "join " << k;
+                    EXPECT_EQ(vJoins[k].nRefined[1], vJoins.front().nRefined[1]) << "join " << k;
+                }
             }
         }
         // Else the case would show nothing.
         EXPECT_GE(nJoinedAgain, 1u);
+        // Each level is refined once: its joins again take up its kept
+        // refinement and cut.
+        EXPECT_EQ(op.GetRefinementCount(), c.nRefinements);
+        EXPECT_EQ(bRight, c.bRight);
     }
 }
 
