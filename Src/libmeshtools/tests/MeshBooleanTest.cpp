@@ -2646,7 +2646,10 @@ public:
     void SetProgress(unsigned, unsigned, const std::string& sText) override
     {
         const std::pair<unsigned, float> key(m_nLevel, m_Op.GetTargetEdgeLength());
-        if (sText == "Level %1 - Annihilation...") {
+        if (sText == "Level %1 - Refining...") {
+            // (A refinement that passed the budget reaches no cut.)
+            m_nRefinements = m_Op.GetRefinementCount();
+        } else if (sText == "Level %1 - Annihilation...") {
             Join join;
             join.bRefined = m_Op.GetRefinementCount() != m_nRefinements;
             m_nRefinements = m_Op.GetRefinementCount();
