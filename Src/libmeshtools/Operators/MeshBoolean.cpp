@@ -17,6 +17,7 @@
 #include <set>
 
 #include "Operators/IntrCurveTraversal.h"
+#include "Operators/MeshBooleanKeptLevel.h"
 #include "Operators/MeshBooleanTimer.h"
 #include "base/BitSet.h"
 #include "base/DebugAssert.h"
@@ -1655,6 +1656,8 @@ MeshBoolean::~MeshBoolean() = default;
 
 void MeshBoolean::Invalidate()
 {
+    m_pKeptLevel.reset();
+    m_bKeptLevelTaken = false;
     m_bRefinementValid = false;
     m_bOperationInitialized = false;
     m_bJoined = false;
@@ -1900,6 +1903,7 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
         const bool bBudgetAfterLevels = outcome == LevelNoRefinement && bBudget && nLevel > 1;
         if (outcome == LevelCancelled || (outcome == LevelNoRefinement && !bBudgetAfterLevels)) {
             total.Discard();
+            m_pKeptLevel.reset();
             return false;
         }
         if (outcome == LevelRetry && NextLevel(nLevel)) {
@@ -1908,6 +1912,8 @@ bool MeshBoolean::Validate(ProgressMonitor* pMonitor)
         break;
     }
     if (!m_bJoined) {
+        // Only a joined preview is joined again.
+        m_pKeptLevel.reset();
         m_bResultUnsound = m_bLevelUnsound;
         m_bJoinFailed = !m_bLevelUnsound;
         m_bInputsOnlyTouch = InputsOnlyTouch();
@@ -1941,6 +1947,8 @@ bool MeshBoolean::StartComputation()
     m_nCreaseWorkAtRefinement = m_nCreaseWork;
     m_nLargestJoinCreaseWork = 0;
     m_vRefinedAtEdge.clear();
+    m_pKeptLevel.reset();
+    m_bKeptLevelTaken = false;
     m_bOverlapTooThin = false;
     m_bInputsOnlyTouch = false;
     m_bInputsCoincide = false;
@@ -2029,6 +2037,7 @@ void MeshBoolean::RefineLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes&
     }
     ReportStep(pMonitor, (unsigned)nLevel, 2, "Level %1 - Refining...");
     BooleanStepTimer timer("  [MeshBoolean::Validate] UpdateRefinement() time: %f\n", m_nVerbosity > 0, &times.dMesh);
+    m_bKeptLevelTaken = false;
     UpdateRefinement(pMonitor);
     m_bOperationInitialized = false;
 }
@@ -2041,12 +2050,21 @@ void MeshBoolean::InitializeLevel(int nLevel, ProgressMonitor* pMonitor, LevelTi
     ReportStep(pMonitor, (unsigned)nLevel, 3, "Level %1 - Annihilation...");
     BooleanStepTimer timer("  [MeshBoolean::Validate] InitializeOperation() time: %f\n", m_nVerbosity > 0,
                            &times.dMesh);
+    m_bJoined = false;
+    if (m_bKeptLevelTaken) {
+        // A join again at the level kept: its cut as it was made.
+        RestoreKeptCut();
+        m_bKeptLevelTaken = false;
+        m_bOperationInitialized = true;
+        return;
+    }
     m_bOperationInitialized = InitializeOperation(m_nOperationType);
     if (!m_bOperationInitialized) {
         DebugPrintf("[MeshBoolean::Validate] InitializeOperation failed\n");
         NoteRefusedJoin("the cut failed");
+    } else {
+        KeepLevelCut();
     }
-    m_bJoined = false;
 }
 
 bool MeshBoolean::JoinLevel(int nLevel, ProgressMonitor* pMonitor, LevelTimes& times)

@@ -622,6 +622,15 @@ protected:
     void NoteRefineBudgetExceeded();
     bool WithinComputationBudget(double dEstimate);
     void NoteRefinedAtEdge(double dTriangles);
+    // A level's refinement and cut, kept for the joins again at that level
+    // (MeshBooleanKeptLevel.h): whether the level about to be refined is
+    // the one kept (its refinement then counted as made again), the kept
+    // cut copied into the working meshes, and the level just refined
+    // noted, then kept once its cut went through.
+    bool TakeKeptLevel();
+    void RestoreKeptCut();
+    void NoteLevelRefined(double dRefined);
+    void KeepLevelCut();
     // The steps of ComputeResultChange: the joined working meshes made into
     // one (fins off the merged loops, the tool part appended, the seams
     // welded, the creases restored), and the join made again at the next
@@ -801,6 +810,11 @@ private:
 
     bool m_bOperationInitialized = false;
     bool m_bJoined = false;
+    // The last level refined, and its cut once made; the working meshes
+    // wait for that cut while m_bKeptLevelTaken holds.
+    struct KeptLevel;
+    std::unique_ptr<KeptLevel> m_pKeptLevel;
+    bool m_bKeptLevelTaken = false;
     // Replaced by a fresh merge at every FindJoinLoopPairs.
     std::unique_ptr<MeshBoundaryMerge> m_pMerge;
     std::shared_ptr<BorderEdgeCurveSet> m_pTargetGroupBorders, m_pToolGroupBorders;

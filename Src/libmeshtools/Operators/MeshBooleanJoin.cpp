@@ -21,6 +21,7 @@
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/MeshBoolean.h"
 #include "Operators/MeshBooleanCurves.h"
+#include "Operators/MeshBooleanKeptLevel.h"
 #include "Operators/MeshBooleanTakenRuns.h"
 #include "Operators/MeshBooleanTimer.h"
 #include "base/BitSet.h"
@@ -849,6 +850,18 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
     if (!WithinComputationBudget(dEstimate)) {
         return;
     }
+    if (TakeKeptLevel()) {
+        // The same refinement as the level's last one (the refinement is
+        // the same for the same inputs and level): its cut is taken up again
+        // by InitializeLevel. The computation's bound counts it as made.
+        DebugPrintf("[MeshBoolean::UpdateRefinement] edge %g: the level's refinement and cut as kept\n",
+                    m_fTargetEdgeLength);
+        NoteRefinedAtEdge(m_pKeptLevel->dRefined);
+        m_nFinestLevelRefined = std::max(m_nFinestLevelRefined, m_nLevelsTried);
+        m_bKeptLevelTaken = true;
+        m_bRefinementValid = true;
+        return;
+    }
     ++m_nRefinementCount;
     DebugPrintf("[MeshBoolean::UpdateRefinement] Refinement params are minlen %f  maxlen %f  steps %d\n",
                 m_fTargetEdgeLength * 0.5f, m_fTargetEdgeLength, m_nRefineSteps);
@@ -858,10 +871,122 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         return;
     }
     NoteRefinedAtEdge(m_dRefinedRegionTriangles - dRefinedBefore);
+    // One level is kept at a time: this one from now on. (A refinement that
+    // passed the budget keeps the last one, for the joins again at the
+    // level joined before it.)
+    NoteLevelRefined(m_dRefinedRegionTriangles - dRefinedBefore);
     m_nFinestLevelRefined = std::max(m_nFinestLevelRefined, m_nLevelsTried);
     BuildWorkingOctrees();
     ExtractWorkingGroupBorders();
     m_bRefinementValid = true;
+}
+
+namespace {
+
+void CopyLayers(const std::vector<UVLayerMesh>& vFrom, std::vector<UVLayerMesh>& vTo, VFTriangleMesh& base)
+{
+    vTo = vFrom;
+    for (UVLayerMesh& layer : vTo) {
+        layer.SetBaseMesh(&base);
+    }
+}
+
+// A fresh record of the mesh's edits holding what from holds.
+std::unique_ptr<MeshChangeTracker> CopyTracker(const MeshChangeTracker& from, VFTriangleMesh& mesh,
+                                               std::vector<UVLayerMesh>& vLayers)
+{
+    auto pTracker = std::make_unique<MeshChangeTracker>();
+    for (UVLayerMesh& layer : vLayers) {
+        pTracker->AddUVLayer(&layer);
+    }
+    pTracker->Initialize(&mesh);
+    pTracker->CopyRecordsFrom(from);
+    return pTracker;
+}
+
+}  // namespace
+
+bool MeshBoolean::TakeKeptLevel()
+{
+    // A refused result is joined again at the same level in other ways
+    // (pinched patches kept, unpaired loops grouped, upright loop moves,
+    // unreduced, folding nothing over), and each join started from a fresh
+    // refinement and cut of that level: seconds apiece on a dense input
+    // (5.6 s and 1.8 s of a scanned million-triangle sphere's level). The
+    // refinement and the cut give the same meshes for the same inputs,
+    // edge, split passes and close curves' bands, so the level's last ones
+    // are kept and taken up again instead.
+    const KeptLevel* pKept = m_pKeptLevel.get();
+    if (pKept == nullptr || !pKept->bCut || pKept->nValidation != m_nValidationCount ||
+        pKept->fEdge != m_fTargetEdgeLength || pKept->nRefineSteps != m_nRefineSteps ||
+        pKept->bNarrowSide != m_bNarrowSideLevels) {
+        return false;
+    }
+    const bool bBandsTaken = m_pCloseBands && m_pCloseBands->bTaken;
+    return pKept->bBandsTaken == bBandsTaken &&
+           (!bBandsTaken ||
+            (pKept->fBandsEdge == m_pCloseBands->fEdge && pKept->fBandsRegionEdge == m_pCloseBands->fRegionEdge));
+}
+
+void MeshBoolean::NoteLevelRefined(double dRefined)
+{
+    m_pKeptLevel = std::make_unique<KeptLevel>();
+    KeptLevel& kept = *m_pKeptLevel;
+    kept.nValidation = m_nValidationCount;
+    kept.fEdge = m_fTargetEdgeLength;
+    kept.nRefineSteps = m_nRefineSteps;
+    kept.bNarrowSide = m_bNarrowSideLevels;
+    kept.bBandsTaken = m_pCloseBands && m_pCloseBands->bTaken;
+    if (kept.bBandsTaken) {
+        kept.fBandsEdge = m_pCloseBands->fEdge;
+        kept.fBandsRegionEdge = m_pCloseBands->fRegionEdge;
+    }
+    kept.dRefined = dRefined;
+}
+
+void MeshBoolean::KeepLevelCut()
+{
+    if (!m_pKeptLevel || m_pKeptLevel->bCut || m_pKeptLevel->nValidation != m_nValidationCount) {
+        return;
+    }
+    KeptLevel& kept = *m_pKeptLevel;
+    kept.target.CopyAsIs(m_TargetMesh);
+    kept.tool.CopyAsIs(m_ToolMesh);
+    CopyLayers(m_TargetUVLayers, kept.targetLayers, kept.target);
+    CopyLayers(m_ToolUVLayers, kept.toolLayers, kept.tool);
+    kept.targetROI = m_TargetROI;
+    kept.toolROI = m_ToolROI;
+    kept.targetLoops = m_TargetLoops;
+    kept.toolLoops = m_ToolLoops;
+    kept.pTracker = m_bTrackChanges && m_pChangeTracker
+                        ? CopyTracker(*m_pChangeTracker, kept.target, kept.targetLayers)
+                        : nullptr;
+    kept.pTargetBorders = m_pTargetGroupBorders;
+    kept.pToolBorders = m_pToolGroupBorders;
+    kept.bCut = true;
+}
+
+void MeshBoolean::RestoreKeptCut()
+{
+    const KeptLevel& kept = *m_pKeptLevel;
+    m_TargetMesh.CopyAsIs(kept.target);
+    m_ToolMesh.CopyAsIs(kept.tool);
+    CopyLayers(kept.targetLayers, m_TargetUVLayers, m_TargetMesh);
+    CopyLayers(kept.toolLayers, m_ToolUVLayers, m_ToolMesh);
+    m_TargetROI = kept.targetROI;
+    m_ToolROI = kept.toolROI;
+    m_TargetLoops = kept.targetLoops;
+    m_ToolLoops = kept.toolLoops;
+    if (kept.pTracker) {
+        m_pChangeTracker = CopyTracker(*kept.pTracker, m_TargetMesh, m_TargetUVLayers);
+    }
+    m_pTargetGroupBorders = kept.pTargetBorders;
+    m_pToolGroupBorders = kept.pToolBorders;
+    // As the cut leaves them: the working trees gone, the inputs' read.
+    m_pTargetOctree.reset();
+    m_pToolOctree.reset();
+    m_pTargetOctreeInput = &m_pTarget->GetOctree();
+    m_pToolOctreeInput = &m_pTool->GetOctree();
 }
 
 void MeshBoolean::RunBothSides(const std::function<void(int)>& side, bool bAtOnce)
@@ -1864,6 +1989,16 @@ bool MeshBoolean::ComputeResultChange(MeshChange& change, ProgressMonitor* pMoni
             }
         }
     } aside{*this};
+    // The level kept for the joins again goes with this computation.
+    struct KeptLevelScope
+    {
+        MeshBoolean& op;
+        ~KeptLevelScope()
+        {
+            op.m_pKeptLevel.reset();
+            op.m_bKeptLevelTaken = false;
+        }
+    } keptLevel{*this};
     StartKeptBoundaryAside();
     for (;;) {
         if (!BeginCheckStep() || !AppendAndWeldResult()) {

@@ -2546,6 +2546,241 @@ TEST(MeshBooleanTest, ARefusedBooleanHoldsWhatEndedItAndTheFinestLevelItRefined)
     }
 }
 
+// ---- A level's refinement and cut on each join again ----------------------------------
+
+// Everything a join reads of a working mesh, bit for bit: each vertex by
+// id (position, normal, flag word, its edges and triangles in the order the
+// mesh holds them), each triangle by id (corners, both groups), each edge by
+// id (ends and triangles), and the slots the next appends take.
+uint64_t WorkingMeshPrint(const xgm::VFTriangleMesh& mesh)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto add = [&h](const void* p, size_t n) {
+        const unsigned char* c = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) {
+            h = (h ^ c[i]) * 1099511628211ull;
+        }
+    };
+    const auto addIds = [&add](const std::vector<unsigned>& v) {
+        const size_t n = v.size();
+        add(&n, sizeof(n));
+        add(v.data(), n * sizeof(unsigned));
+    };
+    const unsigned nCounts[3] = {mesh.GetMaxVertexID(), mesh.GetMaxTriangleID(), mesh.GetMaxEdgeID()};
+    add(nCounts, sizeof(nCounts));
+    std::vector<unsigned> vIds;
+    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
+        const bool bVertex = mesh.IsVertex(v);
+        add(&bVertex, sizeof(bVertex));
+        if (!bVertex) {
+            continue;
+        }
+        V3 p, n;
+        mesh.GetVertex(v, p, &n);
+        add(&p, sizeof(p));
+        add(&n, sizeof(n));
+        uint32_t nFlags = 0;
+        for (unsigned nBit = 0; nBit < 32; ++nBit) {
+            nFlags |= mesh.IsVertexFlagSet(v, nBit) ? (1u << nBit) : 0u;
+        }
+        add(&nFlags, sizeof(nFlags));
+        mesh.GetVertexEdges(v, vIds, false);
+        addIds(vIds);
+        mesh.GetVertexTriangles(v, vIds, false);
+        addIds(vIds);
+    }
+    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+        const bool bTriangle = mesh.IsTriangle(t);
+        add(&bTriangle, sizeof(bTriangle));
+        if (bTriangle) {
+            add(mesh.GetTriangleVertexIDs(t), 3 * sizeof(unsigned));
+            const unsigned nGroups[2] = {mesh.GetTriangleGroup(t), mesh.GetTriangleSecondaryGroup(t)};
+            add(nGroups, sizeof(nGroups));
+        }
+    }
+    for (unsigned e = 0; e < mesh.GetMaxEdgeID(); ++e) {
+        const bool bEdge = mesh.IsEdge(e);
+        add(&bEdge, sizeof(bEdge));
+        if (bEdge) {
+            unsigned nEnds[2], nTris[2];
+            mesh.GetEdge(e, nEnds, nTris);
+            add(nEnds, sizeof(nEnds));
+            add(nTris, sizeof(nTris));
+        }
+    }
+    // The ids the next vertex and triangle take (freed slots are reused).
+    xgm::VFTriangleMesh next(mesh);
+    const unsigned a = next.AppendVertex(V3(0, 0, 0)), b = next.AppendVertex(V3(1, 0, 0)),
+                   c = next.AppendVertex(V3(0, 1, 0));
+    const unsigned nNext[4] = {a, b, c, next.AppendTriangle(a, b, c)};
+    add(nNext, sizeof(nNext));
+    return h;
+}
+
+uint64_t LoopsPrint(const std::vector<std::vector<unsigned>>& vLoops)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (const std::vector<unsigned>& vLoop : vLoops) {
+        for (unsigned v : vLoop) {
+            h = (h ^ v) * 1099511628211ull;
+        }
+        h = (h ^ 0xFFFFFFFFull) * 1099511628211ull;
+    }
+    return h;
+}
+
+// Hears the boolean's steps as the progress window does and reads the
+// working meshes at the start of each level's cut (what a refinement made,
+// where the join refined it afresh) and of its loop matching (what the cut
+// left), for every join of one computation, by the level and its edge.
+class LevelRecorder : public xgm::ProgressMonitor
+{
+public:
+    explicit LevelRecorder(const MeshBoolean& op) : m_Op(op) {}
+    void SetStepCount(unsigned) override {}
+    void SetCurrentStep(unsigned) override {}
+    void SetTextArgs(const std::vector<std::string>&) override {}
+    void SetTextArgs(unsigned nFirst, unsigned) override { m_nLevel = nFirst; }
+    void SetText(const std::string&) override {}
+    using xgm::ProgressMonitor::SetProgress;
+    void SetProgress(unsigned, unsigned, const std::string& sText) override
+    {
+        const std::pair<unsigned, float> key(m_nLevel, m_Op.GetTargetEdgeLength());
+        if (sText == "Level %1 - Refining...") {
+            // (A refinement that passed the budget reaches no cut.)
+            m_nRefinements = m_Op.GetRefinementCount();
+        } else if (sText == "Level %1 - Annihilation...") {
+            Join join;
+            join.bRefined = m_Op.GetRefinementCount() != m_nRefinements;
+            m_nRefinements = m_Op.GetRefinementCount();
+            if (join.bRefined) {
+                join.nRefined[0] = WorkingMeshPrint(m_Op.GetTargetMesh());
+                join.nRefined[1] = WorkingMeshPrint(m_Op.GetToolMesh());
+            }
+            joins[key].push_back(join);
+        } else if (sText == "Level %1 - Matching Loops..." && !joins[key].empty()) {
+            Join& join = joins[key].back();
+            join.bCut = true;
+            join.nCut[0] = WorkingMeshPrint(m_Op.GetTargetMesh());
+            join.nCut[1] = WorkingMeshPrint(m_Op.GetToolMesh());
+            join.nLoops[0] = LoopsPrint(m_Op.GetTargetLoops());
+            join.nLoops[1] = LoopsPrint(m_Op.GetToolLoops());
+        }
+    }
+
+    struct Join
+    {
+        // Whether the join refined its level afresh, and what it made.
+        bool bRefined = false;
+        uint64_t nRefined[2] = {0, 0};
+        bool bCut = false;
+        uint64_t nCut[2] = {0, 0}, nLoops[2] = {0, 0};
+        bool SameCut(const Join& o) const
+        {
+            return bCut == o.bCut && nCut[0] == o.nCut[0] && nCut[1] == o.nCut[1] && nLoops[0] == o.nLoops[0] &&
+                   nLoops[1] == o.nLoops[1];
+        }
+    };
+    std::map<std::pair<unsigned, float>, std::vector<Join>> joins;
+
+private:
+    const MeshBoolean& m_Op;
+    unsigned m_nLevel = 0;
+    int m_nRefinements = 0;
+};
+
+// A refused result is joined again, at the same level in other ways before
+// a finer one; each such join starts from the level's refinement and cut,
+// which are made once a level and kept for its joins again (each join used
+// to refine and cut the level afresh, seconds apiece on a dense scan). They
+// must be the same, bit for bit, on every join of the level within one
+// computation, on the inputs users bring: a scanned sphere (its radius noisy
+// by a few thousandths) cut by a coarse 12-triangle box, refused as crossing
+// itself and joined again at its first level, and a coarse 12-triangle slab,
+// whose sides are long thin triangles, united with a scanned sphere it cuts
+// through, joined again at both its levels. Each as the tool accepts, on two
+// workers, with the outcome it had when every join refined afresh.
+TEST(MeshBooleanTest, ALevelsRefinementAndCutAreTheSameOnEachJoinAgain)
+{
+    struct Case
+    {
+        const char* pName;
+        std::function<bool(xgm::VFTriangleMesh&, xgm::VFTriangleMesh&)> pair;
+        int nOperation;
+        bool bPostReduce;
+        float fScale;
+        // The refinements made (one a level) and whether the result is right.
+        int nRefinements;
+        bool bRight;
+    };
+    const Case cases[] = {
+        {"a scanned sphere cut by a coarse box",
+         [](xgm::VFTriangleMesh& target, xgm::VFTriangleMesh& tool) {
+             usermodels::AddCoarseBox(target, V3(-12, -18, -18), V3(2.264f, 18, 18));
+             usermodels::AddScannedSphere(tool, 150, 300, 0.0067);
+             return true;
+         },
+         MeshBoolean::Intersection, true, 1.0f, 2, false},
+        {"a coarse slab of long thin sides through a scanned sphere",
+         [](xgm::VFTriangleMesh& target, xgm::VFTriangleMesh& tool) {
+             usermodels::AddCoarseBox(target, V3(-0.35f, -14, -14), V3(0.35f, 14, 14));
+             usermodels::AddScannedSphere(tool, 60, 120, 0.002);
+             return true;
+         },
+         MeshBoolean::Union, true, 1.0f, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        xgm::DebugOutputCapture quiet;
+        auto pTarget = std::make_shared<xgm::GSurface>();
+        auto pTool = std::make_shared<xgm::GSurface>();
+        ASSERT_TRUE(c.pair(*pTarget->GetMesh(), *pTool->GetMesh()));
+        pTarget->GetOctree().Rebuild();
+        pTool->GetOctree().Rebuild();
+        fc::ToolManParallelJobManager2 jobs(2);
+        MeshBoolean op;
+        op.m_pJobManager = &jobs;
+        op.SetOperationType(c.nOperation);
+        op.SetPreserveGroupBoundaryEdges(true);
+        op.SetPostReduce(c.bPostReduce);
+        op.SetSolutionType(1);
+        op.SetMaxRefineDepth(2);
+        op.SetPreviewIterations(2);
+        op.SetTargetLengthScale(c.fScale);
+        op.SetUseIntersectionCurves(false);
+        op.SetConstrainBoundaries(true);
+        op.SetSurfaceA(pTarget);
+        op.SetSurfaceB(pTool);
+        LevelRecorder recorder(op);
+        op.SetFastPreview(true);
+        op.SetTrackChanges(true);
+        xgm::MeshChange change;
+        const bool bRight = op.Validate(&recorder) && op.Validate_CompleteFastPreview(&recorder) &&
+                            op.ComputeResultChange(change, &recorder);
+        size_t nJoinedAgain = 0;
+        for (const auto& level : recorder.joins) {
+            SCOPED_TRACE("level " + std::to_string(level.first.first) + ", edge " + std::to_string(level.first.second));
+            const std::vector<LevelRecorder::Join>& vJoins = level.second;
+            ASSERT_TRUE(vJoins.front().bCut);
+            nJoinedAgain += vJoins.size() - 1;
+            ASSERT_TRUE(vJoins.front().bRefined);
+            for (size_t k = 1; k < vJoins.size(); ++k) {
+                EXPECT_TRUE(vJoins[k].SameCut(vJoins.front())) << "join " << k;
+                if (vJoins[k].bRefined) {
+                    EXPECT_EQ(vJoins[k].nRefined[0], vJoins.front().nRefined[0]) << "join " << k;
+                    EXPECT_EQ(vJoins[k].nRefined[1], vJoins.front().nRefined[1]) << "join " << k;
+                }
+            }
+        }
+        // Else the case would show nothing.
+        EXPECT_GE(nJoinedAgain, 1u);
+        // Each level is refined once: its joins again take up its kept
+        // refinement and cut.
+        EXPECT_EQ(op.GetRefinementCount(), c.nRefinements);
+        EXPECT_EQ(bRight, c.bRight);
+    }
+}
+
 // ---- The result check's crossing test over the whole result ---------------------------
 
 // A result of a sphere of 5,120 triangles and a box through its side, or

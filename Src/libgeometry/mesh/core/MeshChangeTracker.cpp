@@ -30,6 +30,27 @@ void MeshChangeTracker::Initialize(VFTriangleMesh* pMesh)
     BeginTracking(false);
 }
 
+void MeshChangeTracker::CopyRecordsFrom(const MeshChangeTracker& other)
+{
+    if (&other == this) {
+        return;
+    }
+    m_vVertices = other.m_vVertices;
+    m_nVertexBound = other.m_nVertexBound;
+    m_ModifiedVertices = other.m_ModifiedVertices;
+    m_vTriangles = other.m_vTriangles;
+    m_nTriangleBound = other.m_nTriangleBound;
+    m_ModifiedTriangles = other.m_ModifiedTriangles;
+    m_UntouchedTriangles = other.m_UntouchedTriangles;
+    m_vSavedUVTriangles = other.m_vSavedUVTriangles;
+    m_vSavedUVVertices = other.m_vSavedUVVertices;
+    m_vUVLayerStates = other.m_vUVLayerStates;
+    m_AddedSubMesh.CopyAsIs(other.m_AddedSubMesh);
+    m_vAddedTriangles = other.m_vAddedTriangles;
+    m_bCheckChanges = other.m_bCheckChanges;
+    m_copyMesh.CopyAsIs(other.m_copyMesh);
+}
+
 void MeshChangeTracker::BeginTracking(bool bCopyMesh)
 {
     m_vTriangles.clear();

@@ -169,6 +169,10 @@ public:
     // state and takes the id bounds. With bCopyMesh (or in check mode) keeps
     // an id-preserving copy of the mesh for TestChange.
     void BeginTracking(bool bCopyMesh);
+    // Takes other's saved states, id bounds and added part, as if this
+    // tracker had heard the edits other heard; keeps its own mesh and layers,
+    // which must hold what other's hold.
+    void CopyRecordsFrom(const MeshChangeTracker& other);
 
     // Save the prior state once; ids at or above the bounds taken when
     // tracking began, and repeated reports, are ignored.

@@ -803,6 +803,11 @@ public:
                               bool bCompact);
     // CopyWithMaps with a map of its own (Dense when compacting, else Shift 0).
     virtual void Copy(const VFTriangleMesh& other, bool bCompact);
+    // Copy without compaction that also keeps what Copy makes anew: every
+    // edge at its id, each vertex's edges and triangles in other's order, the
+    // flag words of vertices and triangles and the lent flag bits. A
+    // computation run on the copy runs as on other.
+    void CopyAsIs(const VFTriangleMesh& other);
     // For every vertex v of other: writes its position, normal and colour to
     // vertex map.GetOld(v) of this mesh (the map that made other from this
     // mesh). A target that is not a vertex here is reported

@@ -198,6 +198,34 @@ void VFTriangleMesh::CopyWithMaps(const VFTriangleMesh& other, IDMap& vertexMap,
     }
 }
 
+void VFTriangleMesh::CopyAsIs(const VFTriangleMesh& other)
+{
+    if (&other == this) {
+        return;
+    }
+    Copy(other, false);
+    // The slot tables as they are (flag words, reference counts and free
+    // slots included), then each vertex's lists in other's order: Copy
+    // connects the triangles in id order, which numbers the edges and
+    // orders the lists otherwise than the edits that made other.
+    m_vVertices = other.m_vVertices;
+    m_vTriangles = other.m_vTriangles;
+    m_vEdges = other.m_vEdges;
+    m_TriangleFlags = other.m_TriangleFlags;
+    m_nVertexFlagBits = other.m_nVertexFlagBits;
+    m_nTriangleFlagBits = other.m_nTriangleFlagBits;
+    m_NonManifoldEdges = other.m_NonManifoldEdges;
+    m_NonManifoldEdgeTris = other.m_NonManifoldEdgeTris;
+    for (unsigned v : other.m_vVertices) {
+        VertexData& data = m_vVertexData[v];
+        data.vTris.Clear(m_ListPool);
+        data.vEdges.Clear(m_ListPool);
+        const VertexData* pFrom = other.GetData(v);
+        pFrom->vTris.ForEach([&](uint32_t t) { data.vTris.Add(t, m_ListPool); });
+        pFrom->vEdges.ForEach([&](uint32_t e) { data.vEdges.Add(e, m_ListPool); });
+    }
+}
+
 void VFTriangleMesh::CopyVerticesFrom(const VFTriangleMesh& other)
 {
     if (GetVertexCount() != other.GetVertexCount()) {
