@@ -77,6 +77,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -671,6 +672,58 @@ std::shared_ptr<xgm::GSurface> ImportAsTheProgramDoes(const std::string& sPath)
     return pSurface;
 }
 
+// A latitude-longitude sphere about the origin, nBands by nSlices (single
+// pole vertices, corners worked out in double), written as a binary STL; a
+// vertex's distance from the centre is radius(k), k numbering the poles 0
+// and 1, then the rings' vertices in order.
+bool WriteLatLongSphereSTL(const std::string& sPath, int nBands, int nSlices,
+                           const std::function<double(size_t)>& radius)
+{
+    const auto corner = [&](int i, int j, float(&p)[3]) {
+        const size_t k = i == 0 ? 0 : i == nBands ? 1 : 2 + size_t(i - 1) * nSlices + size_t(j % nSlices);
+        const double t = kPi * i / nBands, q = 2 * kPi * (j % nSlices) / nSlices, r = radius(k);
+        p[0] = float(r * std::sin(t) * std::cos(q));
+        p[1] = float(r * std::sin(t) * std::sin(q));
+        p[2] = float(r * std::cos(t));
+        if (i == 0 || i == nBands) {
+            p[0] = p[1] = 0.0f;
+        }
+    };
+    const auto facet = [&](std::vector<unsigned char>& bytes, int i0, int j0, int i1, int j1, int i2, int j2) {
+        float a[3], b[3], c[3];
+        corner(i0, j0, a);
+        corner(i1, j1, b);
+        corner(i2, j2, c);
+        const float f[9] = {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
+        benchmesh::AppendFacet(bytes, f);
+    };
+    return benchmesh::WriteBinarySTL(sPath, 2u * nSlices * (nBands - 1), [&](std::vector<unsigned char>& bytes) {
+        for (int i = 0; i < nBands; ++i) {
+            for (int j = 0; j < nSlices; ++j) {
+                if (i != 0) {
+                    facet(bytes, i, j, i + 1, j, i, j + 1);
+                }
+                if (i != nBands - 1) {
+                    facet(bytes, i + 1, j, i + 1, j + 1, i, j + 1);
+                }
+            }
+        }
+    });
+}
+
+// Every triangle of a mesh without gaps in its ids, as a binary STL.
+bool WriteMeshSTL(const std::string& sPath, const xgm::VFTriangleMesh& mesh)
+{
+    return benchmesh::WriteBinarySTL(sPath, unsigned(mesh.GetMaxTriangleID()), [&](std::vector<unsigned char>& bytes) {
+        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
+            Wm4::Vector3f v[3];
+            mesh.GetTriVertices(t, v);
+            const float f[9] = {v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]};
+            benchmesh::AppendFacet(bytes, f);
+        }
+    });
+}
+
 // A dense scan-like sphere united with a coarse CAD cube, as a user unites
 // them: a latitude-longitude sphere of radius 10, 700 bands by 715 slices
 // (999,570 triangles, single pole vertices, corners worked out in double),
@@ -691,47 +744,10 @@ void BM_MeshBooleanDenseSphereCoarseCube(benchmark::State& state)
     }
     const std::string sSphere = std::string(szFolder) + "/sphere_1m.stl";
     const std::string sCube = std::string(szFolder) + "/coarse_cube.stl";
-    const int nBands = 700, nSlices = 715;
-    const auto corner = [&](int i, int j, float (&out)[3]) {
-        const double t = kPi * i / nBands, q = 2 * kPi * (j % nSlices) / nSlices;
-        out[0] = float(10.0 * std::sin(t) * std::cos(q));
-        out[1] = float(10.0 * std::sin(t) * std::sin(q));
-        out[2] = float(10.0 * std::cos(t));
-        if (i == 0 || i == nBands) {
-            out[0] = out[1] = 0.0f;
-        }
-    };
-    const auto facet = [&](std::vector<unsigned char>& out, int i0, int j0, int i1, int j1, int i2, int j2) {
-        float a[3], b[3], c[3];
-        corner(i0, j0, a);
-        corner(i1, j1, b);
-        corner(i2, j2, c);
-        const float f[9] = {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
-        benchmesh::AppendFacet(out, f);
-    };
-    const bool bWritten =
-        benchmesh::WriteBinarySTL(sSphere, 2u * nSlices * (nBands - 1), [&](std::vector<unsigned char>& out) {
-            for (int i = 0; i < nBands; ++i) {
-                for (int j = 0; j < nSlices; ++j) {
-                    if (i != 0) {
-                        facet(out, i, j, i + 1, j, i, j + 1);
-                    }
-                    if (i != nBands - 1) {
-                        facet(out, i + 1, j, i + 1, j + 1, i, j + 1);
-                    }
-                }
-            }
-        });
+    const bool bWritten = WriteLatLongSphereSTL(sSphere, 700, 715, [](size_t) { return 10.0; });
     xgm::VFTriangleMesh cube;
     AddCoarseBox(cube, V3d(0, 0, 0), V3d(10, 10, 10));
-    const bool bCubeWritten = benchmesh::WriteBinarySTL(sCube, 12u, [&](std::vector<unsigned char>& out) {
-        for (unsigned t = 0; t < cube.GetMaxTriangleID(); ++t) {
-            Wm4::Vector3f v[3];
-            cube.GetTriVertices(t, v);
-            const float f[9] = {v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]};
-            benchmesh::AppendFacet(out, f);
-        }
-    });
+    const bool bCubeWritten = WriteMeshSTL(sCube, cube);
     const std::shared_ptr<xgm::GSurface> pSphere = bWritten ? ImportAsTheProgramDoes(sSphere) : nullptr;
     const std::shared_ptr<xgm::GSurface> pCube = bCubeWritten ? ImportAsTheProgramDoes(sCube) : nullptr;
     std::remove(sSphere.c_str());
@@ -817,47 +833,11 @@ const ScanPair& TheScanPair()
         for (double& r : vRadius) {
             r = 10.0 * (1.0 + noise());
         }
-        const auto corner = [&](int i, int j, float (&p)[3]) {
-            const size_t k = i == 0 ? 0 : i == nBands ? 1 : 2 + size_t(i - 1) * nSlices + size_t(j % nSlices);
-            const double t = kPi * i / nBands, q = 2 * kPi * (j % nSlices) / nSlices, r = vRadius[k];
-            p[0] = float(r * std::sin(t) * std::cos(q));
-            p[1] = float(r * std::sin(t) * std::sin(q));
-            p[2] = float(r * std::cos(t));
-            if (i == 0 || i == nBands) {
-                p[0] = p[1] = 0.0f;
-            }
-        };
-        const auto facet = [&](std::vector<unsigned char>& bytes, int i0, int j0, int i1, int j1, int i2, int j2) {
-            float a[3], b[3], c[3];
-            corner(i0, j0, a);
-            corner(i1, j1, b);
-            corner(i2, j2, c);
-            const float f[9] = {a[0], a[1], a[2], b[0], b[1], b[2], c[0], c[1], c[2]};
-            benchmesh::AppendFacet(bytes, f);
-        };
         const bool bSphere =
-            benchmesh::WriteBinarySTL(sSphere, 2u * nSlices * (nBands - 1), [&](std::vector<unsigned char>& bytes) {
-                for (int i = 0; i < nBands; ++i) {
-                    for (int j = 0; j < nSlices; ++j) {
-                        if (i != 0) {
-                            facet(bytes, i, j, i + 1, j, i, j + 1);
-                        }
-                        if (i != nBands - 1) {
-                            facet(bytes, i + 1, j, i + 1, j + 1, i, j + 1);
-                        }
-                    }
-                }
-            });
+            WriteLatLongSphereSTL(sSphere, nBands, nSlices, [&vRadius](size_t k) { return vRadius[k]; });
         xgm::VFTriangleMesh box;
         AddCoarseBox(box, V3d(-12, -12, -12), V3d(2.264, 12, 12));
-        const bool bBox = benchmesh::WriteBinarySTL(sBox, 12u, [&](std::vector<unsigned char>& bytes) {
-            for (unsigned t = 0; t < box.GetMaxTriangleID(); ++t) {
-                Wm4::Vector3f v[3];
-                box.GetTriVertices(t, v);
-                const float f[9] = {v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2], v[2][0], v[2][1], v[2][2]};
-                benchmesh::AppendFacet(bytes, f);
-            }
-        });
+        const bool bBox = WriteMeshSTL(sBox, box);
         if (bSphere && bBox) {
             out.pSphere = ImportAsTheProgramDoes(sSphere);
             out.pBox = ImportAsTheProgramDoes(sBox);
