@@ -700,6 +700,33 @@ protected:
         EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
         return QDir(sFolder).entryList(QDir::Files, QDir::Name).join(QLatin1Char(' ')).toStdString();
     }
+    // A sphere (40 x 60, 10 mm radius, resting on the floor) and a coarse
+    // CAD box through its side, written as "part_a.obj" and "part_b.obj" and
+    // imported one after the other with File > Import, the second appended.
+    void ImportSphereAndBox()
+    {
+        const QString sFiles = fc::test::NewTestFolder();
+        xgm::VFTriangleMesh sphere, box;
+        usermodels::AddLatLongSphere(sphere, 40, 60, 10.0f, Wm4::Vector3f(0, 0, 10));
+        usermodels::AddCoarseBox(box, Wm4::Vector3f(4, -5, 2), Wm4::Vector3f(24, 5, 12));
+        ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_a.obj"), sphere));
+        ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_b.obj"), box));
+        ShowForEditing(true);
+        {
+            const AppendingImports answers;
+            fc::test::ScriptedFileDialogs dialogs;
+            dialogs.qPaths = {sFiles + QStringLiteral("/part_a.obj"), sFiles + QStringLiteral("/part_b.obj")};
+            fc::test::RecordingModalBoxes boxes;
+            QAction* pImport = MenuBarItem(QStringLiteral("File"), QStringLiteral("Import"));
+            ASSERT_NE(pImport, nullptr);
+            pImport->trigger();
+            QApplication::processEvents();
+            pImport->trigger();
+            QApplication::processEvents();
+            EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+        }
+        ASSERT_EQ(Scene()->GetObjects().size(), 2u);
+    }
     fc::QObjectItemWidget* ListRow(const std::shared_ptr<fc::SceneObject>& pObject)
     {
         fc::QSceneGraphWidget* pList = Window()->GetPRXObjectBrowser();
@@ -728,34 +755,18 @@ protected:
 TEST_F(HiddenSourcePrintWindowTest, MakeSolidsHiddenSourceIsNotSelectedSupportedOrExportedUntilShown)
 {
     REQUIRE_DISPLAY();
-    const QString sFiles = fc::test::NewTestFolder();
-    xgm::VFTriangleMesh sphere, box;
-    usermodels::AddLatLongSphere(sphere, 40, 60, 10.0f, Wm4::Vector3f(0, 0, 10));
-    usermodels::AddCoarseBox(box, Wm4::Vector3f(4, -5, 2), Wm4::Vector3f(24, 5, 12));
-    ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_a.obj"), sphere));
-    ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_b.obj"), box));
-    ShowForEditing(true);
-    {
-        const AppendingImports answers;
-        fc::test::ScriptedFileDialogs dialogs;
-        dialogs.qPaths = {sFiles + QStringLiteral("/part_a.obj"), sFiles + QStringLiteral("/part_b.obj")};
-        fc::test::RecordingModalBoxes boxes;
-        QAction* pImport = MenuBarItem(QStringLiteral("File"), QStringLiteral("Import"));
-        ASSERT_NE(pImport, nullptr);
-        pImport->trigger();
-        QApplication::processEvents();
-        pImport->trigger();
-        QApplication::processEvents();
-        EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+    ImportSphereAndBox();
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_EQ(Scene()->GetObjects().size(), 2u);
     const std::shared_ptr<fc::MeshSO> pSphere = Named(L"part_a.obj"), pBox = Named(L"part_b.obj");
     ASSERT_NE(pSphere, nullptr);
     ASSERT_NE(pBox, nullptr);
+    const unsigned nSphereTriangles = pSphere->GetSurface()->GetMesh()->GetTriangleCount();
 
     Scene()->SelectObject(pSphere, false, true);
     EditAndAccept("Plane Cut", fc::ToolTypeId::SimpleCutSO);
-    ASSERT_LT(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), sphere.GetTriangleCount());
+    ASSERT_LT(pSphere->GetSurface()->GetMesh()->GetTriangleCount(), nSphereTriangles);
     Scene()->SelectObject(pSphere, false, true);
     EditAndAccept("Make Solid", fc::ToolTypeId::MakeSolid);
     const std::shared_ptr<fc::MeshSO> pSolid = Named(L"part_a.obj (solid)");
@@ -888,27 +899,10 @@ protected:
     void ImportPartsAndPrint(std::shared_ptr<fc::MeshSO>& pSphere, std::shared_ptr<fc::MeshSO>& pBox,
                              bool bHideSphere = false)
     {
-        const QString sFiles = fc::test::NewTestFolder();
-        xgm::VFTriangleMesh sphere, box;
-        usermodels::AddLatLongSphere(sphere, 40, 60, 10.0f, Wm4::Vector3f(0, 0, 10));
-        usermodels::AddCoarseBox(box, Wm4::Vector3f(4, -5, 2), Wm4::Vector3f(24, 5, 12));
-        ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_a.obj"), sphere));
-        ASSERT_TRUE(WriteObj(sFiles + QStringLiteral("/part_b.obj"), box));
-        ShowForEditing(true);
-        {
-            const AppendingImports answers;
-            fc::test::ScriptedFileDialogs dialogs;
-            dialogs.qPaths = {sFiles + QStringLiteral("/part_a.obj"), sFiles + QStringLiteral("/part_b.obj")};
-            fc::test::RecordingModalBoxes boxes;
-            QAction* pImport = MenuBarItem(QStringLiteral("File"), QStringLiteral("Import"));
-            ASSERT_NE(pImport, nullptr);
-            pImport->trigger();
-            QApplication::processEvents();
-            pImport->trigger();
-            QApplication::processEvents();
-            EXPECT_TRUE(boxes.vShown.empty()) << boxes.vShown.front();
+        ImportSphereAndBox();
+        if (HasFatalFailure()) {
+            return;
         }
-        ASSERT_EQ(Scene()->GetObjects().size(), 2u);
         if (bHideSphere) {
             Window()->ShowObjectBrowser();
             fc::QSceneGraphWidget* pBrowser = Window()->GetObjectBrowser();
