@@ -311,6 +311,8 @@ std::string BooleanTool::LastRefusalSentence(const std::vector<std::string>& vRe
         sSentence = "the joined surface was pinched, with edges shared by more than two faces";
     } else if (has("twin triangles")) {
         sSentence = "the joined surface held doubled faces";
+    } else if (has("a triangle of no area")) {
+        sSentence = "the joined surface held a triangle of no area";
     } else if (has("crosses itself")) {
         sSentence = "the joined surface crossed itself";
     } else if (has("a volume the operation cannot give")) {

@@ -503,6 +503,8 @@ TEST(BooleanToolTest, TheLastRefusedJoinIsNamedInASentenceOfItsOwn)
          " At the last level tried, the edges cut around the seam on the two objects could not be paired up."},
         {{"level 2: 9 of 250 samples where the operation keeps nothing"},
          " At the last level tried, part of it lay where the operation keeps nothing."},
+        {{"level 1: crosses itself (seam)", "level 1, upright loop moves: a triangle of no area"},
+         " At the last level tried, the joined surface held a triangle of no area."},
         {{"level 1: something new"}, ""},
     };
     for (const auto& c : cases) {

@@ -1194,7 +1194,8 @@ TEST_F(RefusedBooleanWindowTest, AScanCutByABoxStoppedByTheLevelBudgetAndTheComp
         Run({&scan, &box}, 12, scan.GetTriangleCount(), QStringLiteral("Boolean Intersection"), true, 1.0f, vShown));
     EXPECT_EQ(vShown, std::vector<std::string>{
                           "Boolean / The boolean of these objects did not come out as a sound solid at any "
-                          "refinement level. It stopped after refinement level 1: a finer level would have taken "
+                          "refinement level. At the last level tried, the joined surface held a triangle of no "
+                          "area. It stopped after refinement level 1: a finer level would have taken "
                           "more triangles than the boolean allows, and trying again would have refined more "
                           "triangles than the boolean allows for one result. Nothing was changed."});
 }
