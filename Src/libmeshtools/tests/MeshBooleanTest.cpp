@@ -286,6 +286,26 @@ int CountSelfIntersections(const xgm::VFTriangleMesh& mesh)
     return ::testing::AssertionSuccess();
 }
 
+// The operator as the boolean tool sets it up for an accept, on the given
+// workers, with the operation, Post Reduce and Target Length Scale asked for.
+void SetUpAsTheToolAccepts(MeshBoolean& op, fc::ToolManParallelJobManager2& jobs, int nOperation, bool bPostReduce,
+                           float fScale, const std::shared_ptr<xgm::GSurface>& pTarget,
+                           const std::shared_ptr<xgm::GSurface>& pTool)
+{
+    op.m_pJobManager = &jobs;
+    op.SetOperationType(nOperation);
+    op.SetPreserveGroupBoundaryEdges(true);
+    op.SetPostReduce(bPostReduce);
+    op.SetSolutionType(1);
+    op.SetMaxRefineDepth(2);
+    op.SetPreviewIterations(2);
+    op.SetTargetLengthScale(fScale);
+    op.SetUseIntersectionCurves(false);
+    op.SetConstrainBoundaries(true);
+    op.SetSurfaceA(pTarget);
+    op.SetSurfaceB(pTool);
+}
+
 // Runs the boolean the way the boolean tool does: preview, completion, change.
 bool RunToolFlow(MeshBoolean& op, xgm::MeshChange& change)
 {
@@ -2522,18 +2542,7 @@ TEST(MeshBooleanTest, ARefusedBooleanHoldsWhatEndedItAndTheFinestLevelItRefined)
         const changetest::Snapshot toolBefore = changetest::TakeSnapshot(*pTool);
         fc::ToolManParallelJobManager2 jobs(2);
         MeshBoolean op;
-        op.m_pJobManager = &jobs;
-        op.SetOperationType(c.nOperation);
-        op.SetPreserveGroupBoundaryEdges(true);
-        op.SetPostReduce(c.bPostReduce);
-        op.SetSolutionType(1);
-        op.SetMaxRefineDepth(2);
-        op.SetPreviewIterations(2);
-        op.SetTargetLengthScale(c.fScale);
-        op.SetUseIntersectionCurves(false);
-        op.SetConstrainBoundaries(true);
-        op.SetSurfaceA(pTarget);
-        op.SetSurfaceB(pTool);
+        SetUpAsTheToolAccepts(op, jobs, c.nOperation, c.bPostReduce, c.fScale, pTarget, pTool);
         xgm::MeshChange change;
         ASSERT_FALSE(RunToolFlow(op, change));
         EXPECT_EQ(op.GetLastResult(), MeshBoolean::Failed);
@@ -2739,18 +2748,7 @@ TEST(MeshBooleanTest, ALevelsRefinementAndCutAreTheSameOnEachJoinAgain)
         pTool->GetOctree().Rebuild();
         fc::ToolManParallelJobManager2 jobs(2);
         MeshBoolean op;
-        op.m_pJobManager = &jobs;
-        op.SetOperationType(c.nOperation);
-        op.SetPreserveGroupBoundaryEdges(true);
-        op.SetPostReduce(c.bPostReduce);
-        op.SetSolutionType(1);
-        op.SetMaxRefineDepth(2);
-        op.SetPreviewIterations(2);
-        op.SetTargetLengthScale(c.fScale);
-        op.SetUseIntersectionCurves(false);
-        op.SetConstrainBoundaries(true);
-        op.SetSurfaceA(pTarget);
-        op.SetSurfaceB(pTool);
+        SetUpAsTheToolAccepts(op, jobs, c.nOperation, c.bPostReduce, c.fScale, pTarget, pTool);
         LevelRecorder recorder(op);
         op.SetFastPreview(true);
         op.SetTrackChanges(true);
