@@ -207,9 +207,12 @@ TEST_F(IMaterialiseServiceTest, TwoModelsAreRegisteredThenPostedInOneCartWhosePa
     const std::vector<fc::test::HttpRequest> vUploads =
         m_pFake->RequestsTo((QByteArray("/tool/") + fc::test::IMaterialiseFake::kToolId + "/model").constData());
     ASSERT_EQ(vUploads.size(), 2u);
-    EXPECT_TRUE(
-        vUploads[0].sBody.contains("Content-Disposition: form-data; name=\"file\"; filename=\"left.wrl\"\r\n"
-                                   "Content-Type: application/octet-stream\r\n\r\n#VRML V2.0"));
+    // The two uploads run at once, so either may reach the server first.
+    for (const char* pName : {"left", "right"}) {
+        const QByteArray sPart = QByteArray("Content-Disposition: form-data; name=\"file\"; filename=\"") + pName +
+                                 ".wrl\"\r\nContent-Type: application/octet-stream\r\n\r\n#VRML V2.0";
+        EXPECT_TRUE(vUploads[0].sBody.contains(sPart) || vUploads[1].sBody.contains(sPart)) << pName;
+    }
     const std::vector<fc::test::HttpRequest> vRegistrations = m_pFake->RequestsTo("/cartitems/register");
     ASSERT_EQ(vRegistrations.size(), 2u);
     const fc::test::HttpRequest* pRight = nullptr;
