@@ -620,12 +620,14 @@ protected:
     // whether the overlap is too thin for the crossing triangles
     // (GetOverlapTooThin).
     void NoteRefineBudgetExceeded();
-    bool WithinComputationBudget(double dEstimate);
+    // Whether the computation may refine the level once more (bRefines) or,
+    // where the level's refinement is taken as kept, join it once more.
+    bool WithinComputationBudget(double dEstimate, bool bRefines);
     void NoteRefinedAtEdge(double dTriangles);
     // A level's refinement and cut, kept for the joins again at that level
     // (MeshBooleanKeptLevel.h): whether the level about to be refined is
-    // the one kept (its refinement then counted as made again), the kept
-    // cut copied into the working meshes, and the level just refined
+    // the one kept (nothing is then refined, nor counted as refined), the
+    // kept cut copied into the working meshes, and the level just refined
     // noted, then kept once its cut went through.
     bool TakeKeptLevel();
     void RestoreKeptCut();

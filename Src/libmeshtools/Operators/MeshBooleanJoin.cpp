@@ -428,17 +428,18 @@ void MeshBoolean::NoteRefineBudgetExceeded()
                         m_fTargetEdgeLength == m_fFirstLevelEdgeLength;
 }
 
-bool MeshBoolean::WithinComputationBudget(double dEstimate)
+bool MeshBoolean::WithinComputationBudget(double dEstimate, bool bRefines)
 {
     // A refused result is joined again, at finer levels and at the same one
-    // in other ways, and each join refines its level afresh. Where every
+    // in other ways, and each join at another level refines it afresh. Where every
     // join is refused for the same fault (open rims lying in one plane that
     // the join folds over, faces lying on each other) they run their whole
     // order, minutes behind the progress window for nothing. The whole
     // computation refines at most kComputationBudgetShare level budgets of
     // triangles, or kComputationInputShare times the inputs' triangles where
     // that is more: a level it has refined before counts what it made then,
-    // another what the estimate says. What a dense input needs grows with
+    // another what the estimate says, and a join again at the level kept
+    // (TakeKeptLevel) nothing, as it refines nothing. What a dense input needs grows with
     // it: a million-triangle sphere united with a coarse cube through it is
     // right only at its eighth join, after refining about nineteen times its
     // triangles, where a coarse pair refined finely by its joins again is
@@ -462,9 +463,9 @@ bool MeshBoolean::WithinComputationBudget(double dEstimate)
     if (m_dComputationRefined <= 0.0) {
         return true;
     }
-    double dNext = dEstimate;
+    double dNext = bRefines ? dEstimate : 0.0;
     for (const std::pair<float, double>& edge : m_vRefinedAtEdge) {
-        if (edge.first == m_fTargetEdgeLength) {
+        if (bRefines && edge.first == m_fTargetEdgeLength) {
             dNext = std::max(dNext, edge.second);
         }
     }
@@ -847,16 +848,17 @@ void MeshBoolean::UpdateRefinement(ProgressMonitor* pMonitor)
         NoteRefineBudgetExceeded();
         return;
     }
-    if (!WithinComputationBudget(dEstimate)) {
+    const bool bKept = TakeKeptLevel();
+    if (!WithinComputationBudget(dEstimate, !bKept)) {
         return;
     }
-    if (TakeKeptLevel()) {
+    if (bKept) {
         // The same refinement as the level's last one (the refinement is
         // the same for the same inputs and level): its cut is taken up again
-        // by InitializeLevel. The computation's bound counts it as made.
+        // by InitializeLevel. Nothing is refined, so the computation's bound
+        // counts nothing for it; the join to come still counts.
         DebugPrintf("[MeshBoolean::UpdateRefinement] edge %g: the level's refinement and cut as kept\n",
                     m_fTargetEdgeLength);
-        NoteRefinedAtEdge(m_pKeptLevel->dRefined);
         m_nFinestLevelRefined = std::max(m_nFinestLevelRefined, m_nLevelsTried);
         m_bKeptLevelTaken = true;
         m_bRefinementValid = true;
