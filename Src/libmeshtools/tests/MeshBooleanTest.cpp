@@ -2494,12 +2494,11 @@ TEST(MeshBooleanTest, OpenSpheresWhoseRimsLieInOnePlaneAreRefusedWithinTheComput
 // spheres whose rims lie in one plane, at Target Length Scale 0.117 the
 // joins again pass what one computation may refine after level 1; at 0.04
 // level 1's cut fails and level 2 would pass the level budget; a scanned
-// sphere of 89,400 triangles (its radius noisy by 0.67 %) cut by a coarse
-// box, intersected at the tool's defaults: level 1 is refused for crossing
-// itself, joined again with upright loop moves and refused again, level 2
-// would pass the level budget, and joining level 1 again unreduced would
-// pass the computation's bound. The box used to name only the level budget
-// where both had ended the boolean. Each as the tool accepts, the inputs
+// sphere of 89,400 triangles (its radius noisy by 1 %) cut by a coarse box,
+// intersected at the tool's defaults: levels 1 and 2 are refused and joined
+// again, level 3 would pass the level budget, and joining again would pass
+// the computation's bound. The box used to name only the level budget where
+// both had ended the boolean. Each as the tool accepts, the inputs
 // untouched.
 TEST(MeshBooleanTest, ARefusedBooleanHoldsWhatEndedItAndTheFinestLevelItRefined)
 {
@@ -2519,7 +2518,7 @@ TEST(MeshBooleanTest, ARefusedBooleanHoldsWhatEndedItAndTheFinestLevelItRefined)
     };
     const auto scanAndBox = [](xgm::VFTriangleMesh& target, xgm::VFTriangleMesh& tool) {
         usermodels::AddCoarseBox(target, V3(-12, -18, -18), V3(2.264f, 18, 18));
-        usermodels::AddScannedSphere(tool, 150, 300, 0.0067);
+        usermodels::AddScannedSphere(tool, 150, 300, 0.01);
         return true;
     };
     const Case cases[] = {
@@ -2528,7 +2527,7 @@ TEST(MeshBooleanTest, ARefusedBooleanHoldsWhatEndedItAndTheFinestLevelItRefined)
         {"the open spheres at scale 0.04, the cut failing and the finer level past the level budget", rims,
          MeshBoolean::Union, false, 0.04f, true, false, 1},
         {"a scanned sphere cut by a box, the finer level past the level budget and joining again past the bound",
-         scanAndBox, MeshBoolean::Intersection, true, 1.0f, true, true, 1},
+         scanAndBox, MeshBoolean::Intersection, true, 1.0f, true, true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pName);
@@ -2705,10 +2704,11 @@ private:
 // must be the same, bit for bit, on every join of the level within one
 // computation, on the inputs users bring: a scanned sphere (its radius noisy
 // by a few thousandths) cut by a coarse 12-triangle box, refused as crossing
-// itself and joined again at its first level, and a coarse 12-triangle slab,
+// itself and right joined again at its first level (once refused, when
+// each join again counted as a refinement), and a coarse 12-triangle slab,
 // whose sides are long thin triangles, united with a scanned sphere it cuts
 // through, joined again at both its levels. Each as the tool accepts, on two
-// workers, with the outcome it had when every join refined afresh.
+// workers.
 TEST(MeshBooleanTest, ALevelsRefinementAndCutAreTheSameOnEachJoinAgain)
 {
     struct Case
@@ -2729,7 +2729,7 @@ TEST(MeshBooleanTest, ALevelsRefinementAndCutAreTheSameOnEachJoinAgain)
              usermodels::AddScannedSphere(tool, 150, 300, 0.0067);
              return true;
          },
-         MeshBoolean::Intersection, true, 1.0f, 2, false},
+         MeshBoolean::Intersection, true, 1.0f, 2, true},
         {"a coarse slab of long thin sides through a scanned sphere",
          [](xgm::VFTriangleMesh& target, xgm::VFTriangleMesh& tool) {
              usermodels::AddCoarseBox(target, V3(-0.35f, -14, -14), V3(0.35f, 14, 14));

@@ -1176,26 +1176,25 @@ TEST_F(RefusedBooleanWindowTest, APairStoppedByTheLevelBudgetSaysSoWithTheFinest
     }
 }
 
-// A scan of a sphere (89,400 triangles, its radius noisy by 0.67 %) opened,
-// a coarse box keeping about two thirds of it appended, box then scan
+// A scan of a sphere (89,400 triangles, its radius noisy by 1 %) opened, a
+// coarse box keeping about two thirds of it appended, box then scan
 // selected, Edit > Boolean Intersection at the tool's defaults, Accept:
-// level 1 is refused for crossing itself, joined again with upright loop
-// moves and refused for a triangle of no area, level 2 would pass the level
-// budget, and joining level 1 again unreduced would pass the bound on one
-// computation. The box used to name the level budget alone.
+// levels 1 and 2 are refused and joined again, level 3 would pass the level
+// budget, and joining again would pass the bound on one computation. The
+// box used to name the level budget alone.
 TEST_F(RefusedBooleanWindowTest, AScanCutByABoxStoppedByTheLevelBudgetAndTheComputationsBoundSaysBoth)
 {
     REQUIRE_DISPLAY();
     xgm::VFTriangleMesh scan, box;
-    usermodels::AddScannedSphere(scan, 150, 300, 0.0067);
+    usermodels::AddScannedSphere(scan, 150, 300, 0.01);
     usermodels::AddCoarseBox(box, Wm4::Vector3f(-12, -18, -18), Wm4::Vector3f(2.264f, 18, 18));
     std::vector<std::string> vShown;
     ASSERT_NO_FATAL_FAILURE(
         Run({&scan, &box}, 12, scan.GetTriangleCount(), QStringLiteral("Boolean Intersection"), true, 1.0f, vShown));
     EXPECT_EQ(vShown, std::vector<std::string>{
                           "Boolean / The boolean of these objects did not come out as a sound solid at any "
-                          "refinement level. At the last level tried, the joined surface held a triangle of no "
-                          "area. It stopped after refinement level 1: a finer level would have taken "
+                          "refinement level. At the last level tried, the joined surface crossed itself. It "
+                          "stopped after refinement level 2: a finer level would have taken "
                           "more triangles than the boolean allows, and trying again would have refined more "
                           "triangles than the boolean allows for one result. Nothing was changed."});
 }
@@ -1228,6 +1227,29 @@ protected:
         m_Before = fc::test::ObjectContentStates(*m_pScene);
         // The file's units are shown in scene units: volumes are measured
         // as a share of A's.
+        m_dScale = dFirstVolume / fc::test::SignedVolume(*m_pA->GetSurface()->GetMesh());
+        ReadViewFrame();
+    }
+
+    // The two solids in STL files of their own, the second opened and the
+    // first appended as the user brings them, and selected the first first;
+    // its exact volume in the files' units is dFirstVolume.
+    void OpenFiles(const xgm::VFTriangleMesh& first, const xgm::VFTriangleMesh& second, double dFirstVolume)
+    {
+        const QString sFolder = fc::test::NewTestFolder();
+        fc::test::WriteMeshSTL(sFolder + QStringLiteral("/first.stl"), first);
+        fc::test::WriteMeshSTL(sFolder + QStringLiteral("/second.stl"), second);
+        ASSERT_NO_FATAL_FAILURE(OpenSelected(sFolder + QStringLiteral("/second.stl")));
+        Window()->OnRequestAppendOrOpenFile(sFolder + QStringLiteral("/first.stl"), false);
+        QApplication::processEvents();
+        WatchTheScene();
+        const auto vObjects =
+            SelectWithFirst(*m_pScene, *Window()->GetSceneUIContext()->GetActionHistory(), first.GetTriangleCount());
+        ASSERT_EQ(vObjects.size(), 2u);
+        ASSERT_EQ(vObjects[0]->GetSurface()->GetMesh()->GetTriangleCount(), first.GetTriangleCount());
+        m_pA = vObjects[0];
+        m_pB = vObjects[1];
+        m_Before = fc::test::ObjectContentStates(*m_pScene);
         m_dScale = dFirstVolume / fc::test::SignedVolume(*m_pA->GetSurface()->GetMesh());
         ReadViewFrame();
     }
@@ -1319,6 +1341,23 @@ TEST_F(UserFileBooleanWindowTest, AConeThroughADenseSpheresPoleGivesTheExactVolu
                                     UserOperation{"Boolean Intersection", exact.dIntersection}}) {
         ASSERT_NO_FATAL_FAILURE(ExpectRight(op));
     }
+}
+
+// A scan of a sphere (89,400 triangles, its radius noisy by 0.67 %) and a
+// coarse 12-triangle box keeping about two thirds of it, in one STL: the
+// intersection gives the exact volume (CGAL's corefinement of the same
+// triangles). Level 1 is refused and joined again at the same level, whose
+// refinement and cut are kept for it; each such join used to count as a
+// refinement against the bound on one computation, which then refused the
+// intersection before the join that comes right.
+TEST_F(UserFileBooleanWindowTest, AScanCutByABoxGivesTheExactIntersection)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh box, scan;
+    usermodels::AddCoarseBox(box, Wm4::Vector3f(-12, -18, -18), Wm4::Vector3f(2.264f, 18, 18));
+    usermodels::AddScannedSphere(scan, 150, 300, 0.0067);
+    ASSERT_NO_FATAL_FAILURE(OpenFiles(box, scan, fc::test::SignedVolume(box)));
+    ASSERT_NO_FATAL_FAILURE(ExpectRight(UserOperation{"Boolean Intersection", 2793.082}));
 }
 
 // The open edges of the mesh that lie on none of the segments (each end and
