@@ -475,7 +475,10 @@ bool MeshBoolean::WithinComputationBudget(double dEstimate, bool bRefines)
         kCreaseTriesPerUnit * (double)(m_nCreaseWork - m_nCreaseWorkAtStart + m_nLargestJoinCreaseWork);
     const double dCreaseBound =
         std::max(kCreaseBudgetShare * RefineTriangleBudget(), kCreaseInputShare * InputTriangleCount());
-    if (m_dComputationRefined + dNext <= dBound && dCreaseTries <= dCreaseBound) {
+    // A join again at the level kept refines nothing: only its welds are
+    // held, even where a refinement made more than its estimate and took
+    // the computation past the triangles' bound.
+    if ((!bRefines || m_dComputationRefined + dNext <= dBound) && dCreaseTries <= dCreaseBound) {
         return true;
     }
     DebugPrintf("[MeshBoolean::UpdateRefinement] refining to edge %g once more would make about %.3g triangles after "

@@ -2554,6 +2554,40 @@ TEST(MeshBooleanTest, ARefusedBooleanHoldsWhatEndedItAndTheFinestLevelItRefined)
     }
 }
 
+// A 5,120-triangle icosphere and a coarse 12-triangle box turned through its
+// side, as imported from STL, united as the tool accepts at Target Length
+// Scale 0.1: level 2's refinement makes more than its estimate, taking the
+// triangles refined in the computation past the bound on one computation,
+// and its join is refused; the join again on level 2's kept refinement
+// refines nothing and is right. It was held by the triangles already
+// refined, and the union refused.
+TEST(MeshBooleanTest, AJoinAgainOnTheKeptLevelIsNotHeldByTheTrianglesAlreadyRefined)
+{
+    xgm::DebugOutputCapture quiet;
+    auto pTarget = std::make_shared<xgm::GSurface>();
+    auto pTool = std::make_shared<xgm::GSurface>();
+    ASSERT_TRUE(booltest::ReadObjectPair(std::string(BOOLEAN_TEST_DATA_DIR) + "/boolean_fine_scale_box_pair.obj",
+                                         *pTarget->GetMesh(), *pTool->GetMesh()));
+    pTarget->GetOctree().Rebuild();
+    pTool->GetOctree().Rebuild();
+    const xgm::VFTriangleMesh original = *pTarget->GetMesh();
+    fc::ToolManParallelJobManager2 jobs(2);
+    MeshBoolean op;
+    SetUpAsTheToolAccepts(op, jobs, MeshBoolean::Union, true, 0.1f, pTarget, pTool);
+    xgm::MeshChange change;
+    ASSERT_TRUE(RunToolFlow(op, change)) << booltest::RefusalReason(op);
+    EXPECT_EQ(op.GetFinestLevelRefined(), 2);
+    EXPECT_GT(op.GetRefinedRegionTriangles(),
+              MeshBoolean::kComputationBudgetShare * MeshBoolean::kMinRefineTriangleBudget);
+    EXPECT_FALSE(op.GetRefusedJoins().empty());
+    change.Apply(*pTarget, true, false, false);
+    EXPECT_TRUE(MeshUtils::IsClosed(*pTarget->GetMesh()));
+    const auto reference = booltest::ReferenceVolume(MeshBoolean::Union, booltest::ToPlain(original),
+                                                     booltest::ToPlain(*pTool->GetMesh()));
+    ASSERT_TRUE(reference.has_value());
+    EXPECT_NEAR(booltest::SignedVolume(*pTarget->GetMesh()), *reference, 0.005 * *reference);
+}
+
 // ---- A level's refinement and cut on each join again ----------------------------------
 
 // Everything a join reads of a working mesh, bit for bit: each vertex by
