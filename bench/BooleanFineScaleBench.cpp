@@ -123,15 +123,15 @@ private:
 void AddIcosphere(xgm::VFTriangleMesh& mesh, double r, int nLevels)
 {
     const double g = (1.0 + std::sqrt(5.0)) / 2.0;
-    std::vector<V3d> vPoints = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
-                                {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
+    std::vector<V3d> vPoints = {{-1, g, 0},  {1, g, 0},  {-1, -g, 0}, {1, -g, 0}, {0, -1, g},  {0, 1, g},
+                                {0, -1, -g}, {0, 1, -g}, {g, 0, -1},  {g, 0, 1},  {-g, 0, -1}, {-g, 0, 1}};
     for (V3d& p : vPoints) {
         p.Normalize();
     }
-    std::vector<std::array<int, 3>> vFaces = {
-        {0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9},  {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
+    std::vector<std::array<int, 3>> vFaces = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
+                                              {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
+                                              {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
+                                              {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
     for (int nLevel = 0; nLevel < nLevels; ++nLevel) {
         std::map<std::pair<int, int>, int> mid;
         const auto middle = [&](int a, int b) {
@@ -219,9 +219,9 @@ void AddCylinder(xgm::VFTriangleMesh& mesh, const std::array<V3d, 3>& turn, cons
     for (int k = 0; k < nSides; ++k) {
         const double a = 2 * kPi * k / nSides;
         for (int s = 0; s < 2; ++s) {
-            const V3d p =
-                Place(turn, centre, V3d(dRadius * std::cos(a), dRadius * std::sin(a), (s - 0.5) * dLength));
-            (s == 0 ? vBottom : vTop).push_back(mesh.AppendVertex(Wm4::Vector3f(float(p[0]), float(p[1]), float(p[2]))));
+            const V3d p = Place(turn, centre, V3d(dRadius * std::cos(a), dRadius * std::sin(a), (s - 0.5) * dLength));
+            (s == 0 ? vBottom : vTop)
+                .push_back(mesh.AppendVertex(Wm4::Vector3f(float(p[0]), float(p[1]), float(p[2]))));
         }
     }
     for (int k = 0; k < nSides; ++k) {
@@ -286,7 +286,8 @@ void AddCylinderThroughTube(xgm::VFTriangleMesh& mesh, uint64_t nSeed)
     side.Normalize();
     const V3d other = axis.Cross(side);
     const double dRoom = (kTorusMinor - dRadius) / 3.0;
-    const V3d centre = radial * kTorusMajor + side * random.Uniform(-dRoom, dRoom) + other * random.Uniform(-dRoom, dRoom);
+    const V3d centre =
+        radial * kTorusMajor + side * random.Uniform(-dRoom, dRoom) + other * random.Uniform(-dRoom, dRoom);
     AddCylinder(mesh, {side, other, axis}, centre, dRadius, dLength, 64);
 }
 
@@ -384,9 +385,15 @@ double ExactVolume(const xgm::VFTriangleMesh& target, const xgm::VFTriangleMesh&
     CgalMesh a = ToCgal(target), b = ToCgal(tool), out;
     bool bValid = false;
     switch (nOperation) {
-    case 0: bValid = PMP::corefine_and_compute_union(a, b, out); break;
-    case 1: bValid = PMP::corefine_and_compute_difference(a, b, out); break;
-    default: bValid = PMP::corefine_and_compute_intersection(a, b, out); break;
+    case 0:
+        bValid = PMP::corefine_and_compute_union(a, b, out);
+        break;
+    case 1:
+        bValid = PMP::corefine_and_compute_difference(a, b, out);
+        break;
+    default:
+        bValid = PMP::corefine_and_compute_intersection(a, b, out);
+        break;
     }
     return bValid && CGAL::is_closed(out) ? PMP::volume(out) : std::nan("");
 }
