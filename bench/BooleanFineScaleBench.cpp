@@ -18,13 +18,13 @@
 //       a 5,120-triangle icosphere of radius 10 and a 12-triangle box as CAD
 //       writes it (8 corners, two triangles a face), sides 4 to 16, turned
 //       at random; seeds 1-120 at 0.1 with Post Reduce on, seeds 1-36 at
-//       0.117 with Post Reduce off
+//       0.117 with Post Reduce off, and seeds 1-120 at the default 1
 //   BM_FineScaleTorusCylinder/seed/scale_x1000/post_reduce
 //       a 50,000-triangle torus (radii 10 and 3) and a 64-sided cylinder as
 //       CAD writes it (its sides 128 long thin triangles, each cap a fan from
 //       one rim corner), radius 0.8 to 2, length 12 to 15, through the
 //       torus's tube at a random place, tilt and offset; seeds 1-12 at 0.5
-//       with Post Reduce on
+//       and at the default 1, with Post Reduce on
 //
 // Counters: op; right (1 when the result is closed and its volume within
 // 0.5 % of CGAL's), refused (1 when the boolean reported no result), wrong
@@ -575,12 +575,18 @@ void SphereBoxPairs(benchmark::internal::Benchmark* b)
     for (int nSeed = 1; nSeed <= 36; ++nSeed) {
         b->Args({nSeed, 117, 0});
     }
+    for (int nSeed = 1; nSeed <= 120; ++nSeed) {
+        b->Args({nSeed, 1000, 1});
+    }
 }
 
 void TorusCylinderPairs(benchmark::internal::Benchmark* b)
 {
     for (int nSeed = 1; nSeed <= 12; ++nSeed) {
         b->Args({nSeed, 500, 1});
+    }
+    for (int nSeed = 1; nSeed <= 12; ++nSeed) {
+        b->Args({nSeed, 1000, 1});
     }
 }
 
