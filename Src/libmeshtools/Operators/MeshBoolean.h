@@ -237,6 +237,9 @@ public:
     static constexpr double kCreaseBudgetShare = 3.0;
     static constexpr double kCreaseInputShare = 64.0;
     static constexpr double kCreaseTriesPerUnit = 256.0;
+    // The crease tries a join without the post-join reduction is taken to
+    // make per triangle its level refined (both copies), at the least.
+    static constexpr double kUnreducedCreaseTriesPerTriangle = 8.0;
     // Whether the budget stopped the last computation at its first level,
     // whose edge followed the overlap's thinnest extent: the crossing
     // triangles far larger than the overlap is thick, and the overlap a
@@ -765,6 +768,9 @@ private:
     // Set while the finest level is joined the last time, with the merge's
     // remeshing kept from folding triangles over (JoinLastLevelUnfolded).
     bool m_bMergeKeepsOrientation = false;
+    // Set while the finest level is joined again without the post-join
+    // reduction (JoinLastLevelUnreduced).
+    bool m_bJoiningUnreduced = false;
     // Set while a level is joined again with upright loop moves
     // (JoinLastLevelWithUprightMoves).
     bool m_bMergeMovesUpright = false;

@@ -471,8 +471,18 @@ bool MeshBoolean::WithinComputationBudget(double dEstimate, bool bRefines)
     }
     const double dBound =
         std::max(kComputationBudgetShare * RefineTriangleBudget(), kComputationInputShare * InputTriangleCount());
-    const double dCreaseTries =
-        kCreaseTriesPerUnit * (double)(m_nCreaseWork - m_nCreaseWorkAtStart + m_nLargestJoinCreaseWork);
+    // A join without the post-join reduction restores the creases of every
+    // triangle its level refined, many times what the reduced joins before
+    // it tried (a level of 354,000 refined triangles: 6.2 million tries
+    // against at most 0.7 million of the three joins before it, a
+    // million-triangle sphere's level of 3.2 million: 26 million): it is
+    // taken to try at least kUnreducedCreaseTriesPerTriangle for each.
+    double dNextJoinTries = kCreaseTriesPerUnit * (double)m_nLargestJoinCreaseWork;
+    if (m_bJoiningUnreduced) {
+        const double dLevel = bRefines ? dEstimate : m_pKeptLevel->dRefined;
+        dNextJoinTries = std::max(dNextJoinTries, kUnreducedCreaseTriesPerTriangle * dLevel);
+    }
+    const double dCreaseTries = kCreaseTriesPerUnit * (double)(m_nCreaseWork - m_nCreaseWorkAtStart) + dNextJoinTries;
     const double dCreaseBound =
         std::max(kCreaseBudgetShare * RefineTriangleBudget(), kCreaseInputShare * InputTriangleCount());
     // A join again at the level kept refines nothing: only its welds are
@@ -2322,7 +2332,10 @@ bool MeshBoolean::JoinLastLevelUnreduced()
     m_bOperationInitialized = false;
     m_bJoined = false;
     LevelTimes times;
-    return RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
+    m_bJoiningUnreduced = true;
+    const bool bJoined = RunLevel(m_nLevelsTried, m_pCheckMonitor, times) == LevelJoined && m_bJoined;
+    m_bJoiningUnreduced = false;
+    return bJoined;
 }
 
 bool MeshBoolean::JoinLastLevelUnfolded()
