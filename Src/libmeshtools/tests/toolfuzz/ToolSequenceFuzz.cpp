@@ -76,7 +76,9 @@
 //                              compared are written there, and an object
 //                              that lost its closedness as OBJ files of its
 //                              mesh before and after the step
-//   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step, and the time of each part
+//   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step, its time as the hang check
+//                              counts it, whether an accept changed nothing,
+//                              and the time of each part
 //                              of a save and reopen (store, write, read, restore
 //                              and the fuzzer's own content checks)
 //   FENNIC_TOOL_FUZZ_THREADS   worker threads of the tools' job manager (default:
@@ -2755,6 +2757,10 @@ public:
             // (the undo-to-start check of a reopen is timed undo by undo) are
             // not the tool's time.
             const double dSeconds = t0.WorkSince(m_dCheckSeconds, m_dCheckProcessorSeconds);
+            if (m_bVerbose) {
+                std::printf("[seed %u step %d] %.2f s: %s\n", m_nSeed, m_nStep, dSeconds, m_sLastStep.c_str());
+                std::fflush(stdout);
+            }
             ++m_Totals.nSteps;
             if (dSeconds > m_Totals.dSlowest) {
                 m_Totals.dSlowest = dSeconds;
@@ -3676,6 +3682,10 @@ private:
         const std::string sName = ToolName(nType);
         if (m_Pending.bSet && m_Pending.nType == nType && !AcceptChangedTheScene()) {
             m_sSteps += "     (the accept changed nothing)\n";
+            if (m_bVerbose) {
+                std::printf("[seed %u step %d] the accept changed nothing\n", m_nSeed, m_nStep);
+                std::fflush(stdout);
+            }
             ++m_Totals.nRefusedAccepts;
             ++m_Totals.mapRefusedAccepts[sName];
             m_eLastStep = StepKind::Cancelled;
