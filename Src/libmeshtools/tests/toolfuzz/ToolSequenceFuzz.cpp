@@ -117,6 +117,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -5692,8 +5693,12 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     ASSERT_FALSE(vTools.empty());
     MakeApplication();
 
-    // The tools write diagnostics as they go; they are not the subject here.
-    xgm::DebugOutputCapture quiet;
+    // The tools write diagnostics as they go; they are not the subject here,
+    // unless FENNIC_DEBUG_OUTPUT asks for them on stderr, as in the program.
+    std::optional<xgm::DebugOutputCapture> quiet;
+    if (std::getenv("FENNIC_DEBUG_OUTPUT") == nullptr) {
+        quiet.emplace();
+    }
     RunTotals totals;
     const Clock::time_point tStart = Clock::now();
     uint32_t nSeed = nFirstSeed;
@@ -5709,7 +5714,9 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
             sequence.Run(nSteps);
         }
         ++totals.nSequences;
-        quiet.Clear();
+        if (quiet) {
+            quiet->Clear();
+        }
     }
     const double dElapsed = std::chrono::duration<double>(Clock::now() - tStart).count();
     std::printf("tool-sequence fuzz: seeds %u..%u, %llu sequences, %llu steps in %.1f s; %llu accepts applied, "
