@@ -76,7 +76,9 @@
 //                              compared are written there, and an object
 //                              that lost its closedness as OBJ files of its
 //                              mesh before and after the step
-//   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step, and the time of each part
+//   FENNIC_TOOL_FUZZ_VERBOSE   1: print every step, its time as the hang check
+//                              counts it, whether an accept changed nothing,
+//                              and the time of each part
 //                              of a save and reopen (store, write, read, restore
 //                              and the fuzzer's own content checks)
 //   FENNIC_TOOL_FUZZ_THREADS   worker threads of the tools' job manager (default:
@@ -115,6 +117,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -2755,6 +2758,10 @@ public:
             // (the undo-to-start check of a reopen is timed undo by undo) are
             // not the tool's time.
             const double dSeconds = t0.WorkSince(m_dCheckSeconds, m_dCheckProcessorSeconds);
+            if (m_bVerbose) {
+                std::printf("[seed %u step %d] %.2f s: %s\n", m_nSeed, m_nStep, dSeconds, m_sLastStep.c_str());
+                std::fflush(stdout);
+            }
             ++m_Totals.nSteps;
             if (dSeconds > m_Totals.dSlowest) {
                 m_Totals.dSlowest = dSeconds;
@@ -3676,6 +3683,10 @@ private:
         const std::string sName = ToolName(nType);
         if (m_Pending.bSet && m_Pending.nType == nType && !AcceptChangedTheScene()) {
             m_sSteps += "     (the accept changed nothing)\n";
+            if (m_bVerbose) {
+                std::printf("[seed %u step %d] the accept changed nothing\n", m_nSeed, m_nStep);
+                std::fflush(stdout);
+            }
             ++m_Totals.nRefusedAccepts;
             ++m_Totals.mapRefusedAccepts[sName];
             m_eLastStep = StepKind::Cancelled;
@@ -5682,8 +5693,12 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
     ASSERT_FALSE(vTools.empty());
     MakeApplication();
 
-    // The tools write diagnostics as they go; they are not the subject here.
-    xgm::DebugOutputCapture quiet;
+    // The tools write diagnostics as they go; they are not the subject here,
+    // unless FENNIC_DEBUG_OUTPUT asks for them on stderr, as in the program.
+    std::optional<xgm::DebugOutputCapture> quiet;
+    if (std::getenv("FENNIC_DEBUG_OUTPUT") == nullptr) {
+        quiet.emplace();
+    }
     RunTotals totals;
     const Clock::time_point tStart = Clock::now();
     uint32_t nSeed = nFirstSeed;
@@ -5699,7 +5714,9 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
             sequence.Run(nSteps);
         }
         ++totals.nSequences;
-        quiet.Clear();
+        if (quiet) {
+            quiet->Clear();
+        }
     }
     const double dElapsed = std::chrono::duration<double>(Clock::now() - tStart).count();
     std::printf("tool-sequence fuzz: seeds %u..%u, %llu sequences, %llu steps in %.1f s; %llu accepts applied, "
