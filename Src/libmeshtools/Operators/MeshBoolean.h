@@ -238,8 +238,10 @@ public:
     static constexpr double kCreaseInputShare = 64.0;
     static constexpr double kCreaseTriesPerUnit = 256.0;
     // The crease tries a join without the post-join reduction is taken to
-    // make per triangle its level refined (both copies), at the least.
-    static constexpr double kUnreducedCreaseTriesPerTriangle = 8.0;
+    // make per triangle its level refined (both copies): fewer than such
+    // joins were measured to make (8 to 18), so that foreseeing them stops
+    // a computation only where the bound would surely be passed.
+    static constexpr double kUnreducedCreaseTriesPerTriangle = 6.0;
     // Whether the budget stopped the last computation at its first level,
     // whose edge followed the overlap's thinnest extent: the crossing
     // triangles far larger than the overlap is thick, and the overlap a

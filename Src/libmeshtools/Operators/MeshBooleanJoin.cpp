@@ -476,7 +476,7 @@ bool MeshBoolean::WithinComputationBudget(double dEstimate, bool bRefines)
     // it tried (a level of 354,000 refined triangles: 6.2 million tries
     // against at most 0.7 million of the three joins before it, a
     // million-triangle sphere's level of 3.2 million: 26 million): it is
-    // taken to try at least kUnreducedCreaseTriesPerTriangle for each.
+    // taken to try kUnreducedCreaseTriesPerTriangle for each.
     double dNextJoinTries = kCreaseTriesPerUnit * (double)m_nLargestJoinCreaseWork;
     if (m_bJoiningUnreduced) {
         const double dLevel = bRefines ? dEstimate : m_pKeptLevel->dRefined;
