@@ -59,6 +59,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchBooleanResult.h"
 #include "BenchEnv.h"
 #include "Core/ToolManParallelJobManager2.h"
 #include "Operators/MeshBoolean.h"
@@ -71,8 +72,11 @@
 namespace {
 
 using V3d = Wm4::Vector3d;
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
+using benchboolean::Closed;
+using benchboolean::CgalMesh;
+using benchboolean::Kernel;
+using benchboolean::ToCgal;
+using benchboolean::Volume;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -359,24 +363,6 @@ std::shared_ptr<xgm::GSurface> CopyOf(const xgm::GSurface& surface)
     return pSurface;
 }
 
-CgalMesh ToCgal(const xgm::VFTriangleMesh& mesh)
-{
-    CgalMesh out;
-    std::vector<CgalMesh::Vertex_index> vIndex(mesh.GetMaxVertexID());
-    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
-        if (mesh.IsVertex(v)) {
-            const Wm4::Vector3f& p = mesh.GetVertexRef(v);
-            vIndex[v] = out.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
-        }
-    }
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            const unsigned* c = mesh.GetTriangleVertexIDs(t);
-            out.add_face(vIndex[c[0]], vIndex[c[1]], vIndex[c[2]]);
-        }
-    }
-    return out;
-}
 
 // CGAL's exact corefinement's volume for the operation, or NaN where it
 // gave none.
@@ -398,46 +384,7 @@ double ExactVolume(const xgm::VFTriangleMesh& target, const xgm::VFTriangleMesh&
     return bValid && CGAL::is_closed(out) ? PMP::volume(out) : std::nan("");
 }
 
-double Volume(const xgm::VFTriangleMesh& mesh)
-{
-    double dVolume = 0.0;
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            Wm4::Vector3d v[3];
-            mesh.GetTriVertices(t, v);
-            dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
-        }
-    }
-    return dVolume;
-}
 
-// Whether every edge is used by exactly two triangles, once each way.
-bool Closed(const xgm::VFTriangleMesh& mesh)
-{
-    std::vector<std::pair<uint64_t, int>> vEdges;
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            const unsigned* c = mesh.GetTriangleVertexIDs(t);
-            for (int k = 0; k < 3; ++k) {
-                const unsigned a = c[k], b = c[(k + 1) % 3];
-                vEdges.emplace_back((uint64_t(std::min(a, b)) << 32) | std::max(a, b), a < b ? 1 : -1);
-            }
-        }
-    }
-    std::sort(vEdges.begin(), vEdges.end());
-    for (size_t i = 0; i < vEdges.size();) {
-        size_t j = i;
-        int nSum = 0;
-        while (j < vEdges.size() && vEdges[j].first == vEdges[i].first) {
-            nSum += vEdges[j++].second;
-        }
-        if (j - i != 2 || nSum != 0) {
-            return false;
-        }
-        i = j;
-    }
-    return true;
-}
 
 // What ended a refused boolean, where the operator has that bound (-1 where
 // it has none) and tells its finest level refined (-1 where it does not).

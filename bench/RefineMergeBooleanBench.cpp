@@ -83,6 +83,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchBooleanResult.h"
 #include "BenchEnv.h"
 #include "BenchMeshFiles.h"
 #include "HeapCounter.h"
@@ -97,8 +98,11 @@
 namespace {
 
 using V3d = Wm4::Vector3d;
-using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using CgalMesh = CGAL::Surface_mesh<Kernel::Point_3>;
+using benchboolean::Closed;
+using benchboolean::CgalMesh;
+using benchboolean::Kernel;
+using benchboolean::ToCgal;
+using benchboolean::Volume;
 namespace PMP = CGAL::Polygon_mesh_processing;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -194,47 +198,7 @@ double MeshSum(const xgm::VFTriangleMesh& mesh)
     return double(nHash & 0xFFFFFFu);
 }
 
-double Volume(const xgm::VFTriangleMesh& mesh)
-{
-    double dVolume = 0.0;
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            Wm4::Vector3d v[3];
-            mesh.GetTriVertices(t, v);
-            dVolume += v[0].Dot(v[1].Cross(v[2])) / 6.0;
-        }
-    }
-    return dVolume;
-}
 
-// 1 when every edge of the triangles is used by exactly two of them, once in
-// each direction (a closed, consistently wound surface).
-double Closed(const xgm::VFTriangleMesh& mesh)
-{
-    std::vector<std::pair<uint64_t, int>> vEdges;
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            const unsigned* c = mesh.GetTriangleVertexIDs(t);
-            for (int k = 0; k < 3; ++k) {
-                const unsigned a = c[k], b = c[(k + 1) % 3];
-                vEdges.emplace_back((uint64_t(std::min(a, b)) << 32) | std::max(a, b), a < b ? 1 : -1);
-            }
-        }
-    }
-    std::sort(vEdges.begin(), vEdges.end());
-    for (size_t i = 0; i < vEdges.size();) {
-        size_t j = i;
-        int nSum = 0;
-        while (j < vEdges.size() && vEdges[j].first == vEdges[i].first) {
-            nSum += vEdges[j++].second;
-        }
-        if (j - i != 2 || nSum != 0) {
-            return 0.0;
-        }
-        i = j;
-    }
-    return 1.0;
-}
 
 fc::ToolManParallelJobManager2& Jobs()
 {
@@ -430,25 +394,6 @@ void BM_MeshBooleanOpenSeamBoxRefine(benchmark::State& state)
     }
 }
 
-CgalMesh ToCgal(const xgm::VFTriangleMesh& mesh)
-{
-    CgalMesh out;
-    std::vector<CgalMesh::Vertex_index> vIndex(mesh.GetMaxVertexID());
-    for (unsigned v = 0; v < mesh.GetMaxVertexID(); ++v) {
-        if (mesh.IsVertex(v)) {
-            Wm4::Vector3f p;
-            mesh.GetVertex(v, p);
-            vIndex[v] = out.add_vertex(Kernel::Point_3(p[0], p[1], p[2]));
-        }
-    }
-    for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-        if (mesh.IsTriangle(t)) {
-            const unsigned* c = mesh.GetTriangleVertexIDs(t);
-            out.add_face(vIndex[c[0]], vIndex[c[1]], vIndex[c[2]]);
-        }
-    }
-    return out;
-}
 
 void BM_CgalCorefineAndComputeUnion(benchmark::State& state)
 {
