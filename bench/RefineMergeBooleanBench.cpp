@@ -48,10 +48,11 @@
 //                              998,000-triangle sphere with a scan's noise
 //                              on every vertex's radius and a 12-triangle
 //                              box keeping about two thirds of it, imported
-//                              as the program imports STL files, for each
-//                              operation (the box the target) at the tool's
-//                              defaults, beside CGAL's corefinement of the
-//                              same triangles
+//                              as the program imports STL files and placed
+//                              as it places an opened file and one appended
+//                              to it, for each operation (the box the
+//                              target) at the tool's defaults, beside CGAL's
+//                              corefinement of the same triangles
 //
 // Every benchmark here counts the CPU time of the whole process (worker
 // threads included), not only the calling thread's.
@@ -89,11 +90,13 @@
 #include "HeapCounter.h"
 #include "Core/ToolManParallelJobManager2.h"
 #include "Operators/MeshBoolean.h"
+#include "geometry/XForm3.h"
 #include "mesh/changes/MeshChange.h"
 #include "mesh/changes/MeshTransform.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/io/MeshFileReader.h"
 #include "mesh/surface/GSurface.h"
+#include "mesh_processing/MeshUtilsEdits.h"
 
 namespace {
 
@@ -746,13 +749,41 @@ void BM_MeshBooleanDenseSphereCoarseCube(benchmark::State& state)
 // fixed splitmix64 sequence, so the same triangles on every machine), and a
 // 12-triangle box from (-12, -12, -12) to (2.264, 12, 12) that keeps about two
 // thirds of the sphere; each written as a binary STL and imported
-// (ImportAsTheProgramDoes). FENNIC_BOOLEAN_BENCH_SCAN_SEED draws another
+// (ImportAsTheProgramDoes), the sphere's file opened and the box's appended
+// (PlaceAsOpenedThenAppended). FENNIC_BOOLEAN_BENCH_SCAN_SEED draws another
 // scan's noise. The box is the target: range 0 is the operation,
-// box less sphere for the difference.
+// box less sphere for the difference. Volumes are given in the files' units.
 struct ScanPair
 {
     std::shared_ptr<xgm::GSurface> pSphere, pBox;
+    // Scene units per file unit.
+    double dSceneScale = 1.0;
 };
+
+// The program opens a file into a new scene by scaling its mesh into a box
+// of side 2 about the origin (MeshSO::NormalizeToUnitBox) and appends a file
+// to it by the same transform; the boolean then works on those float
+// positions, not the files'. Returns the scale.
+double PlaceAsOpenedThenAppended(xgm::GSurface& opened, xgm::GSurface& appended)
+{
+    const Wm4::AxisAlignedBox3f box = opened.GetMesh()->GetBounds();
+    double dSide = 0.0;
+    Wm4::Vector3d vCenter;
+    for (int i = 0; i < 3; ++i) {
+        dSide = std::max(dSide, double(box.Max[i]) - double(box.Min[i]));
+        vCenter[i] = double((box.Min[i] + box.Max[i]) * 0.5f);
+    }
+    xgm::XForm3d transform;
+    transform.SetCenter(vCenter);
+    const double dScale = 2.0 / dSide;
+    transform.SetScale(Wm4::Vector3d(dScale, dScale, dScale));
+    transform.SetTranslation(-vCenter);
+    for (xgm::GSurface* pSurface : {&opened, &appended}) {
+        MeshUtils::Transform(*pSurface->GetMesh(), transform);
+        pSurface->GetOctree().Rebuild();
+    }
+    return dScale;
+}
 
 const ScanPair& TheScanPair()
 {
@@ -786,6 +817,9 @@ const ScanPair& TheScanPair()
         if (bSphere && bBox) {
             out.pSphere = ImportAsTheProgramDoes(sSphere);
             out.pBox = ImportAsTheProgramDoes(sBox);
+            if (out.pSphere != nullptr && out.pBox != nullptr) {
+                out.dSceneScale = PlaceAsOpenedThenAppended(*out.pSphere, *out.pBox);
+            }
         }
         std::remove(sSphere.c_str());
         std::remove(sBox.c_str());
@@ -838,7 +872,7 @@ void BM_MeshBooleanScanSphereBox(benchmark::State& state)
         if (bValid) {
             change.Apply(*pTarget, true, false, false);
         }
-        state.counters["volume"] = bValid ? Volume(*pTarget->GetMesh()) : 0.0;
+        state.counters["volume"] = bValid ? Volume(*pTarget->GetMesh()) / std::pow(in.dSceneScale, 3) : 0.0;
         state.counters["faces"] = bValid ? double(pTarget->GetMesh()->GetTriangleCount()) : 0.0;
         state.counters["closed"] = bValid ? Closed(*pTarget->GetMesh()) : 0.0;
         pOp.reset();
@@ -870,7 +904,7 @@ void BM_CgalCorefineScanSphereBox(benchmark::State& state)
         state.PauseTiming();
         state.counters["peak_MB"] = double(g_nPeakBytes.load() - nStart) / (1 << 20);
         state.counters["valid"] = bValid ? 1 : 0;
-        state.counters["volume"] = bValid ? PMP::volume(*out) : 0.0;
+        state.counters["volume"] = bValid ? PMP::volume(*out) / std::pow(in.dSceneScale, 3) : 0.0;
         state.counters["faces"] = double(out->number_of_faces());
         state.counters["closed"] = CGAL::is_closed(*out) ? 1 : 0;
         state.ResumeTiming();

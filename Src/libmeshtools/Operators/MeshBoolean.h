@@ -453,16 +453,9 @@ protected:
     // nothing, where the merge would not keep the surface manifold.
     bool MergeWorkingVertex(unsigned vErase, unsigned vKeep, MeshChangeTracker* pTracker);
     // The flat triangles (TriangleIsFlat) the join left in the working
-    // target: an edge of (nearly) no length collapsed; a cap, its corner on
-    // the far edge, has that edge flipped, or else the corner merged into
-    // the nearer end of that edge; each only where no triangle turns over or
-    // comes out flat itself, and the surface stays manifold. A flat triangle
-    // an input holds as it is stays.
+    // target, mended (FlatTriangleMend); a flat triangle an input holds as it
+    // is stays.
     void MendFlatTriangles(MeshChangeTracker* pTracker);
-    bool MendFlatTriangle(unsigned t, double dHeight, MeshChangeTracker* pTracker);
-    // Whether merging vErase into vKeep leaves every triangle of vErase that
-    // stays facing as before and not flat.
-    bool MergeKeepsTrianglesUpright(unsigned vErase, unsigned vKeep, double dHeight) const;
     // The corners' positions of a triangle in an order of their own, and
     // those of the inputs' flat triangles.
     using FlatKey = std::array<float, 9>;

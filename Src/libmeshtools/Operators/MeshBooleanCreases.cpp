@@ -47,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "Operators/FlatTriangleMend.h"
 #include "Operators/IntrCurveTraversal.h"
 #include "Operators/IntrTrisTest.h"
 #include "Operators/MeshBoolean.h"
@@ -3406,114 +3407,17 @@ bool MeshBoolean::MergeWorkingVertex(unsigned vErase, unsigned vKeep, MeshChange
     return true;
 }
 
-bool MeshBoolean::MergeKeepsTrianglesUpright(unsigned vErase, unsigned vKeep, double dHeight) const
-{
-    const VFTriangleMesh& mesh = m_TargetMesh;
-    Vector3f pKeep;
-    mesh.GetVertex(vKeep, pKeep);
-    std::vector<unsigned> vTris;
-    mesh.GetVertexTriangles(vErase, vTris, false);
-    for (unsigned t : vTris) {
-        const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-        if (pTri[0] == vKeep || pTri[1] == vKeep || pTri[2] == vKeep) {
-            continue;
-        }
-        Vector3f q[3], r[3];
-        for (int j = 0; j < 3; ++j) {
-            mesh.GetVertex(pTri[j], q[j]);
-            r[j] = pTri[j] == vErase ? pKeep : q[j];
-        }
-        // A triangle flat before has no side to keep; it must not stay flat.
-        if (TriangleIsFlat(r, dHeight) ||
-            (!TriangleIsFlat(q, dHeight) && !((r[1] - r[0]).Cross(r[2] - r[0]).Dot((q[1] - q[0]).Cross(q[2] - q[0])) > 0.0f))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool MeshBoolean::MendFlatTriangle(unsigned t, double dHeight, MeshChangeTracker* pTracker)
-{
-    VFTriangleMesh& mesh = m_TargetMesh;
-    const unsigned* pTri = mesh.GetTriangleVertexIDs(t);
-    const unsigned v[3] = {pTri[0], pTri[1], pTri[2]};
-    Vector3f p[3];
-    for (int j = 0; j < 3; ++j) {
-        mesh.GetVertex(v[j], p[j]);
-    }
-    double dLength[3];
-    int nShortest = 0, nLongest = 0;
-    for (int j = 0; j < 3; ++j) {
-        dLength[j] = (Wm4::Vector3d(p[(j + 1) % 3][0], p[(j + 1) % 3][1], p[(j + 1) % 3][2]) -
-                      Wm4::Vector3d(p[j][0], p[j][1], p[j][2]))
-                         .Length();
-        nShortest = dLength[j] < dLength[nShortest] ? j : nShortest;
-        nLongest = dLength[j] > dLength[nLongest] ? j : nLongest;
-    }
-    auto merge = [&](unsigned vErase, unsigned vKeep) {
-        return !mesh.IsBoundaryVertex(vErase) && MergeKeepsTrianglesUpright(vErase, vKeep, dHeight) &&
-               MergeWorkingVertex(vErase, vKeep, pTracker);
-    };
-    // Two corners at (nearly) one point: the edge between them goes.
-    if (dLength[nShortest] <= dHeight) {
-        const unsigned a = v[nShortest], b = v[(nShortest + 1) % 3];
-        return merge(b, a) || merge(a, b);
-    }
-    // A cap: its corner c lies on the far edge a-b. Flipping a-b splits the
-    // triangle across it at c, the surface as it was.
-    const unsigned a = v[nLongest], b = v[(nLongest + 1) % 3], c = v[(nLongest + 2) % 3];
-    const unsigned eID = mesh.FindEdge(a, b);
-    VFTriangleMesh::EdgeNbrhood nbrhood;
-    if (eID != IMesh::InvalidID && mesh.GetEdgeNbrhood(eID, nbrhood)) {
-        const unsigned d = nbrhood.vOpposite[0] == c ? nbrhood.vOpposite[1] : nbrhood.vOpposite[0];
-        Vector3f pd;
-        mesh.GetVertex(d, pd);
-        const Vector3f& pa = p[nLongest];
-        const Vector3f& pb = p[(nLongest + 1) % 3];
-        const Vector3f& pc = p[(nLongest + 2) % 3];
-        // The triangle across a-b runs b-a-d; after the flip c-a-d and c-d-b.
-        const Vector3f n = (pa - pb).Cross(pd - pb);
-        const Vector3f h0[3] = {pc, pa, pd}, h1[3] = {pc, pd, pb};
-        if (d != c && mesh.FindEdge(c, d) == IMesh::InvalidID && !TriangleIsFlat(h0, dHeight) &&
-            !TriangleIsFlat(h1, dHeight) && (pa - pc).Cross(pd - pc).Dot(n) > 0.0f &&
-            (pd - pc).Cross(pb - pc).Dot(n) > 0.0f && FlipWorkingEdge(eID, pTracker)) {
-            return true;
-        }
-    }
-    // Else c goes into the nearer end of a-b, along the line it lies on.
-    const bool bNearA = (p[(nLongest + 2) % 3] - p[nLongest]).Length() <=
-                        (p[(nLongest + 2) % 3] - p[(nLongest + 1) % 3]).Length();
-    return bNearA ? (merge(c, a) || merge(c, b)) : (merge(c, b) || merge(c, a));
-}
-
 void MeshBoolean::MendFlatTriangles(MeshChangeTracker* pTracker)
 {
-    VFTriangleMesh& mesh = m_TargetMesh;
-    const double dHeight = FlatHeight(mesh);
+    const double dHeight = FlatHeight(m_TargetMesh);
     std::unique_ptr<std::set<FlatKey>> pInputFlat;
-    int nMended = 0, nLeft = 0;
-    // A mend can leave a neighbour flat in its turn (a row of corners on one
-    // line): a few passes.
-    for (int nPass = 0; nPass < 4; ++nPass) {
-        int nPassMended = 0;
-        nLeft = 0;
-        for (unsigned t = 0; t < mesh.GetMaxTriangleID(); ++t) {
-            if (!mesh.IsTriangle(t) || !IsFlatJoinTriangle(t, dHeight, pInputFlat)) {
-                continue;
-            }
-            if (MendFlatTriangle(t, dHeight, pTracker)) {
-                ++nPassMended;
-            } else {
-                ++nLeft;
-            }
-        }
-        nMended += nPassMended;
-        if (nPassMended == 0) {
-            break;
-        }
-    }
-    if (nMended + nLeft > 0) {
-        DebugPrintf("[MeshBoolean::ComputeResultChange] %d flat triangles mended, %d left\n", nMended, nLeft);
+    FlatTriangleMend mend(
+        m_TargetMesh, dHeight, [this, pTracker](unsigned eID) { return FlipWorkingEdge(eID, pTracker); },
+        [this, pTracker](unsigned vErase, unsigned vKeep) { return MergeWorkingVertex(vErase, vKeep, pTracker); });
+    mend.Run([&](unsigned t) { return IsFlatJoinTriangle(t, dHeight, pInputFlat); });
+    if (mend.GetMended() + mend.GetLeft() > 0) {
+        DebugPrintf("[MeshBoolean::ComputeResultChange] %d flat triangles mended, %d left\n", mend.GetMended(),
+                    mend.GetLeft());
     }
 }
 
