@@ -83,7 +83,7 @@ bool FlatTriangleMend::Mend(unsigned t)
     // Two corners at (nearly) one point: the edge between them goes.
     if (dLength[nShortest] <= dHeight) {
         const unsigned a = v[nShortest], b = v[(nShortest + 1) % 3];
-        return Merge(b, a) || Merge(a, b);
+        return MergeEdge(a, b);
     }
     // A cap: its corner c lies on the far edge a-b. Flipping a-b splits the
     // triangle across it at c, the surface as it was.
@@ -109,6 +109,40 @@ bool FlatTriangleMend::Mend(unsigned t)
     const bool bNearA =
         (p[(nLongest + 2) % 3] - p[nLongest]).Length() <= (p[(nLongest + 2) % 3] - p[(nLongest + 1) % 3]).Length();
     return bNearA ? (Merge(c, a) || Merge(c, b)) : (Merge(c, b) || Merge(c, a));
+}
+
+bool FlatTriangleMend::MergeEdge(unsigned a, unsigned b)
+{
+    if (Merge(b, a) || Merge(a, b)) {
+        return true;
+    }
+    return RemoveFinBeside(a, b) && (Merge(b, a) || Merge(a, b));
+}
+
+bool FlatTriangleMend::RemoveFinBeside(unsigned a, unsigned b)
+{
+    // a and b at (nearly) one point, a corner across their edge with only
+    // three triangles, the third of its neighbours d: its triangles on a-d
+    // and on b-d lie back to back (a fin the join folded out of the
+    // surface), and the merge of a and b, which would make them twins, is
+    // refused. The corner goes into d first, taking the fin with it.
+    const unsigned eID = m_Mesh.FindEdge(a, b);
+    VFTriangleMesh::EdgeNbrhood nbrhood;
+    if (eID == IMesh::InvalidID || !m_Mesh.GetEdgeNbrhood(eID, nbrhood)) {
+        return false;
+    }
+    std::vector<unsigned> vRing;
+    for (const unsigned c : nbrhood.vOpposite) {
+        if (c == IMesh::InvalidID || !m_Mesh.GetVertexOneRing(c, vRing, false) || vRing.size() != 3) {
+            continue;
+        }
+        for (const unsigned d : vRing) {
+            if (d != a && d != b && Merge(c, d)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool FlatTriangleMend::Merge(unsigned vErase, unsigned vKeep) const

@@ -1,7 +1,8 @@
 #pragma once
 // The flat triangles a boolean's join leaves in its welded result, mended in
 // place: two corners at (nearly) one point have the edge between them
-// collapsed; a cap, its corner on the far edge, has that edge flipped, or
+// collapsed (a fin folded out beside it, a corner of three triangles, merged
+// away first where it stops that); a cap, its corner on the far edge, has that edge flipped, or
 // else the corner merged into the nearer end of that edge. Each edit is made
 // only where no triangle turns over or comes out flat itself and the surface
 // stays manifold; the edits themselves are the caller's (the boolean's
@@ -41,6 +42,12 @@ public:
 
 private:
     bool Merge(unsigned vErase, unsigned vKeep) const;
+    // Merges one end of the edge a-b, its ends at (nearly) one point, into
+    // the other, a fin beside it removed first where that stops the merge.
+    bool MergeEdge(unsigned a, unsigned b);
+    // Merges away a corner of three triangles across the edge a-b (ends at
+    // one point); whether one went.
+    bool RemoveFinBeside(unsigned a, unsigned b);
     // Whether merging vErase into vKeep leaves every triangle of vErase that
     // stays facing as before and not flat.
     bool MergeKeepsTrianglesUpright(unsigned vErase, unsigned vKeep) const;

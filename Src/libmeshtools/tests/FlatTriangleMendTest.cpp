@@ -101,6 +101,20 @@ double SignedVolume(const VFTriangleMesh& mesh)
     return dVolume;
 }
 
+// The area of the patch's own triangles (the apex's left out).
+double PatchArea(const Patch& patch)
+{
+    double dArea = 0.0;
+    for (const auto& t : patch.vTriangles) {
+        const V3& a = patch.vPoints[t[0]];
+        const V3& b = patch.vPoints[t[1]];
+        const V3& c = patch.vPoints[t[2]];
+        const Wm4::Vector3d u(b[0] - a[0], b[1] - a[1], b[2] - a[2]), v(c[0] - a[0], c[1] - a[1], c[2] - a[2]);
+        dArea += 0.5 * u.Cross(v).Length();
+    }
+    return dArea;
+}
+
 unsigned CountFlat(const VFTriangleMesh& mesh, double dHeight)
 {
     unsigned n = 0;
@@ -169,6 +183,29 @@ void PrintTo(const MendCase& c, std::ostream* pOut)
     *pOut << c.pName;
 }
 
+// Elsewhere on the same seam: two corners 0.7 millionths apart, the edge
+// between them in two flat triangles, one of whose far corners has only
+// three triangles; with the two corners one point, its triangles on either
+// side lie back to back (a fin the join folded out), so the two corners'
+// merge, which would make them twins, is refused until that corner goes.
+Patch TwoSeamCornersBesideAFin()
+{
+    Patch patch;
+    patch.vPoints = {V3(0.22406326f, -0.95543385f, -0.17590582f),  // 0, the two corners
+                     V3(0.22406276f, -0.95543408f, -0.17590544f),  // 1
+                     V3(0.22546452f, -0.95590264f, -0.17524558f),  // 2, the fin's corner
+                     V3(0.22576755f, -0.95578873f, -0.17496145f),  // 3
+                     V3(0.22388536f, -0.95559913f, -0.17605552f),  // 4
+                     V3(0.22162683f, -0.95501709f, -0.17730856f),  // 5
+                     V3(0.22591378f, -0.95586896f, -0.17492664f),  // 6
+                     V3(0.22405082f, -0.95544016f, -0.17589605f),  // 7
+                     V3(0.22387734f, -0.95560187f, -0.1760442f)};  // 8
+    patch.vTriangles = {{1, 0, 2}, {0, 1, 4}, {0, 4, 5}, {3, 2, 0}, {6, 0, 5}, {6, 3, 0},
+                        {1, 7, 8}, {1, 2, 3}, {8, 4, 1}, {7, 1, 3}, {4, 8, 5}};
+    patch.vApex = V3(0.2f, -0.86f, -0.158f);
+    return patch;
+}
+
 class FlatTriangleMendTest : public ::testing::TestWithParam<MendCase>
 {
 };
@@ -197,13 +234,17 @@ TEST_P(FlatTriangleMendTest, SeamCornersAtOnePointAreMergedAndTheSurfaceKeepsFac
     EXPECT_EQ(mesh.GetVertexCount(), nVertices - c.nMergedCorners);
     EXPECT_EQ(mesh.GetTriangleCount(), nTriangles - 2 * c.nMergedCorners);
     EXPECT_EQ(mesh.CountOpenEdges(), 0u);
-    // The corners moved by at most their 0.3 millionths: the volume stays.
-    EXPECT_NEAR(SignedVolume(mesh), dVolume, 1e-6 * dVolume);
+    // No point of the patch moved by more than the flat height (the corners
+    // merged lay within it of one another, the fin was as thin): the volume
+    // stays within that height over the patch's area.
+    EXPECT_NEAR(SignedVolume(mesh), dVolume, c.dHeight * PatchArea(c.patch));
 }
 
 INSTANTIATE_TEST_SUITE_P(Seams, FlatTriangleMendTest,
                          ::testing::Values(MendCase{"ThreeCorners", ThreeSeamCornersAtOnePoint(), 3.08263e-06, 4, 2},
-                                           MendCase{"TwoCorners", TwoSeamCornersAtOnePoint(), 3.08263e-06, 2, 1}),
+                                           MendCase{"TwoCorners", TwoSeamCornersAtOnePoint(), 3.08263e-06, 2, 1},
+                                           MendCase{"TwoCornersBesideAFin", TwoSeamCornersBesideAFin(), 3.08263e-06, 2,
+                                                    2}),
                          [](const ::testing::TestParamInfo<MendCase>& info) { return std::string(info.param.pName); });
 
 }  // namespace
