@@ -333,16 +333,20 @@ TEST_F(LaunchPanelTest, ThePanelStaysCentredOverTheViewWhileShown)
     QApplication::processEvents();
     EXPECT_TRUE(m_pPanel->isVisible());
     EXPECT_EQ(m_pPanel->pos(), CentredPosition());
+    // Every place the panel was put while shown.
+    std::vector<QPoint> vShownAt{m_pPanel->pos()};
     for (const QSize& size : {QSize(1200, 801), QSize(903, 667)}) {
         Window()->resize(size);
         QApplication::processEvents();
         EXPECT_EQ(m_pPanel->pos(), CentredPosition()) << size.width() << " x " << size.height();
+        vShownAt.push_back(m_pPanel->pos());
     }
     // Moved away, then the window moves: back in the middle.
     m_pPanel->move(3, 4);
     Window()->move(Window()->pos() + QPoint(17, 9));
     emit Window()->onWindowMoved();
     EXPECT_EQ(m_pPanel->pos(), CentredPosition());
+    vShownAt.push_back(m_pPanel->pos());
 
     // Hidden: the interface is enabled, and nothing moves the panel.
     QSignalSpy enabled(fc::UIManager::GetInstance(), &fc::UIManager::mainInterfaceEnabled);
@@ -368,15 +372,18 @@ TEST_F(LaunchPanelTest, ThePanelStaysCentredOverTheViewWhileShown)
     emit Window()->onWindowMoved();
     QApplication::processEvents();
     // The panel is not centred over the resized view. Where it is: where it
-    // was moved by hand, or, when one more late answer came after all (seen
-    // on a two-core machine running three test programs), where it was last
-    // shown; never where the program would put it now.
+    // was moved by hand, or, when late answers came after all (seen on
+    // two-core machines running three test programs, the last of them from
+    // any of the panel's earlier places), where it was once shown; never
+    // where the program would put it now.
+    vShownAt.push_back(settled);
     const QPoint centred = CentredPosition();
     ASSERT_NE(centred, settled) << "the resize moves the view's middle";
     EXPECT_NE(m_pPanel->pos(), centred);
-    EXPECT_TRUE(m_pPanel->pos() == QPoint(3, 4) || m_pPanel->pos() == settled)
-        << m_pPanel->pos().x() << ", " << m_pPanel->pos().y() << " (shown at " << settled.x() << ", " << settled.y()
-        << "; centred now at " << centred.x() << ", " << centred.y() << ")";
+    EXPECT_TRUE(m_pPanel->pos() == QPoint(3, 4) ||
+                std::count(vShownAt.begin(), vShownAt.end(), m_pPanel->pos()) > 0)
+        << m_pPanel->pos().x() << ", " << m_pPanel->pos().y() << " (last shown at " << settled.x() << ", "
+        << settled.y() << "; centred now at " << centred.x() << ", " << centred.y() << ")";
 }
 
 // ---- the about box ---------------------------------------------------------------------------
