@@ -7,8 +7,9 @@
 // leaves the same files a run with room leaves. A later run into a folder
 // removes the folder of a run that was killed there, but not the folder of
 // a run that is still going (stopped, here), nor anything a run did not make;
-// a run killed at any step, while it moves its files in too, leaves once
-// the next run has cleaned up either the earlier files or its own, whole.
+// a run killed at any step, while it moves its files in or removes its
+// folder too (or a dead run's), leaves once the next run has cleaned up
+// either the earlier files or its own, whole.
 // The disks are mounted in a child process, in a mount namespace of its own;
 // without the right to make one (neither root nor user namespaces) those
 // cases are skipped. A run whose files cannot all be moved into the folder
@@ -364,10 +365,11 @@ private:
 };
 
 // A run killed at any of its steps, from taking its lock through writing its
-// pages to moving the last of them into the folder (killed as it asks for
-// its N-th rename, for every N, the rename not made), leaves the folder,
-// once the next run into it has cleaned up, holding either the earlier
-// run's files as they were or the killed run's whole, and no run folder.
+// pages and moving them into the folder to removing its own folder (killed
+// as it asks for its N-th rename or removal, for every N, the call not
+// made), leaves the folder, once the next run into it has cleaned up,
+// holding either the earlier run's files as they were or the killed run's
+// whole, and no run folder.
 TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnesWhole)
 {
     quill::TriMesh box;
@@ -419,7 +421,7 @@ TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnes
 
         int steps = 0;
         for (int rename = 1; rename < 1000 && !steps; ++rename) {
-            SCOPED_TRACE("killed at rename " + std::to_string(rename));
+            SCOPED_TRACE("killed at its rename or removal " + std::to_string(rename));
             fs::remove_all(out);
             fs::copy(earlier, out, fs::copy_options::recursive);
             printtest::ProgramRun killed;
@@ -438,14 +440,164 @@ TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnes
             EXPECT_EQ(0, next.status) << next.errors;
             const std::map<std::string, std::string> left = without_cleaning_run(files_below(out));
             EXPECT_TRUE(left == before || left == after)
-                << "against the earlier files: " << ::testing::PrintToString(changed_files(before, left))
+                << killed.errors << "against the earlier files: "
+                << ::testing::PrintToString(changed_files(before, left))
                 << "; against the new ones: " << ::testing::PrintToString(changed_files(after, left));
             for (const std::string& entry : entries_below(out))
-                EXPECT_EQ(std::string::npos, entry.find(kRunFolderPrefix)) << entry;
+                EXPECT_EQ(std::string::npos, entry.find(kRunFolderPrefix)) << entry << killed.errors;
         }
         // The run took its lock, wrote and moved its files: more steps than files.
         EXPECT_GT(steps, static_cast<int>(after.size())) << "the run was never killed, or never ended";
     }
+}
+
+// A run killed while it clears the folder that a run killed before it left,
+// at any of its steps until that folder is gone (taking back what the dead
+// run had moved in, putting back what it had set aside, removing the
+// folder), leaves the rest to the next run: once that one has cleaned up, the
+// output folder holds what it would hold had the dead run's folder been
+// cleared at once, and no run folder. The dead runs: one killed as it set the
+// earlier reports aside, one killed as it removed its own folder after
+// moving its reports in.
+TEST_F(StyleDriverDiskTest, ARunKilledWhileItClearsADeadRunsFolderLeavesTheRestToTheNextRun)
+{
+    quill::TriMesh box;
+    geomtest::add_cad_box(box, Vec3(0, 0, 0), Vec3(5, 5, 5));
+    quillfab::write_mesh(path("box5.stl"), box);
+    ASSERT_EQ(0, ::mkdir(path("other").c_str(), 0755));
+    quill::TriMesh other;
+    geomtest::add_sphere(other, 4, 6, 10);
+    quillfab::write_mesh(path("other/cube10.stl"), other);
+    const auto run_into = [](const std::string& mesh, const std::string& folder, int kill_at) {
+        const ProgramEnvironment kill({{"LD_PRELOAD", KILL_AT_RENAME_LIBRARY},
+                                       {"KILL_AT_RENAME", std::to_string(kill_at)}});
+        return printtest::run_program({FABSTYLE_PROGRAM, "balloon", mesh, folder});
+    };
+    // The files of a listing in the folder itself, not below it.
+    const auto in_folder = [](std::map<std::string, std::string> files) {
+        for (auto it = files.begin(); it != files.end();)
+            it = it->first.find('/') != std::string::npos ? files.erase(it) : std::next(it);
+        return files;
+    };
+    const auto run_folders = [](const std::string& folder) {
+        std::vector<std::string> names;
+        for (const std::string& name : printtest::folder_entries(folder))
+            if (name.rfind(kRunFolderPrefix, 0) == 0) names.push_back(name);
+        return names;
+    };
+    // The earlier reports, and the reports of another mesh of the same name
+    // that the dead run writes.
+    const std::string earlier = path("earlier"), whole = path("whole"), dead = path("dead"), out = path("out");
+    ASSERT_EQ(0, ::mkdir(earlier.c_str(), 0755));
+    printtest::write_file(earlier + "/notes.txt", "mine");
+    ASSERT_EQ(0, run_into(path("cube10.stl"), earlier, 0).status);
+    const std::map<std::string, std::string> before = files_below(earlier);
+    fs::copy(earlier, whole, fs::copy_options::recursive);
+    ASSERT_EQ(0, run_into(path("other/cube10.stl"), whole, 0).status);
+    const std::map<std::string, std::string> after = files_below(whole);
+    ASSERT_NE(before, after);
+
+    struct DeadRun
+    {
+        const char* label;
+        // Whether a kill (its messages) left the output folder so.
+        std::function<bool(const std::string& folder, const std::string& messages)> caught;
+        const std::map<std::string, std::string>& cleared;
+    };
+    const DeadRun dead_runs[] = {
+        {"killed as it set the earlier reports aside",
+         [&](const std::string& folder, const std::string&) {
+             return in_folder(files_below(folder)).size() < before.size();
+         },
+         before},
+        // Its reports all in, at its first removal.
+        {"killed as it removed its own folder",
+         [&](const std::string& folder, const std::string& messages) {
+             return in_folder(files_below(folder)) == after && messages.find("killed before unlink") != std::string::npos;
+         },
+         after},
+    };
+    for (const DeadRun& d : dead_runs) {
+        SCOPED_TRACE(d.label);
+        // The first step at which a kill leaves the folder so.
+        bool caught = false;
+        for (int step = 1; step < 1000 && !caught; ++step) {
+            fs::remove_all(dead);
+            fs::copy(earlier, dead, fs::copy_options::recursive);
+            const printtest::ProgramRun killed = run_into(path("other/cube10.stl"), dead, step);
+            ASSERT_EQ(128 + SIGKILL, killed.status) << "never caught so: " << killed.errors;
+            caught = d.caught(dead, killed.errors);
+        }
+        ASSERT_TRUE(caught);
+        const std::vector<std::string> left = run_folders(dead);
+        ASSERT_EQ(1u, left.size());
+
+        int kills = 0;
+        for (int step = 1; step < 1000; ++step) {
+            SCOPED_TRACE("the next run killed at its rename or removal " + std::to_string(step));
+            fs::remove_all(out);
+            fs::copy(dead, out, fs::copy_options::recursive);
+            const printtest::ProgramRun killed = run_into(path("box5.stl"), out, step);
+            ASSERT_TRUE(killed.status == 0 || killed.status == 128 + SIGKILL) << killed.errors;
+            const bool gone = !fs::exists(out + "/" + left[0]);
+            if (killed.status != 0) {
+                ++kills;
+                const printtest::ProgramRun next = run_into(path("box5.stl"), out, 0);
+                EXPECT_EQ(0, next.status) << next.errors;
+            }
+            std::map<std::string, std::string> files = files_below(out);
+            for (auto it = files.begin(); it != files.end();)
+                it = it->first.rfind("box5-", 0) == 0 ? files.erase(it) : std::next(it);
+            EXPECT_TRUE(files == d.cleared)
+                << killed.errors << "against what clearing leaves: "
+                << ::testing::PrintToString(changed_files(d.cleared, files));
+            EXPECT_EQ(std::vector<std::string>{}, run_folders(out)) << killed.errors;
+            // The steps after are the run's own, killed at in the test above.
+            if (gone) break;
+        }
+        EXPECT_GT(kills, 2) << "the dead run's folder was cleared at once";
+    }
+}
+
+// A folder that an earlier fabstyle left when it was killed as it removed it
+// (that one removed the lock file among the first) holds no lock file but
+// still what only a run puts there: the files it had set aside, its record of
+// moves put out of force. A later run removes it; a folder of that name
+// without either, or holding a record still in force, was made by no run of
+// ours that could leave it so, and stays.
+TEST_F(StyleDriverDiskTest, AFolderAnEarlierFabstyleLeftWithoutItsLockIsRemoved)
+{
+    const std::string out = path("out");
+    ASSERT_EQ(0, ::mkdir(out.c_str(), 0755));
+    printtest::write_file(out + "/notes.txt", "mine");
+    const std::string run = out + "/" + kRunFolderPrefix;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"old001/.fabstyle-replaced/cube10-3.eps", "%!PS"},
+        {"old001/.fabstyle-replaced/cube10-8.eps", "%!PS"},
+        {"old002/cube10-0.eps", "%!PS"},
+        {"old003/.fabstyle-moving-new/cube10-1.eps", ""},
+        {"mine00/keep.txt", "mine too"},
+        {"mine01/.fabstyle-moving/cube10-1.eps", ""},
+        {"mine01/.fabstyle-replaced/cube10-1.eps", "%!PS"},
+    };
+    for (const auto& file : files) {
+        fs::create_directories(fs::path(run + file.first).parent_path());
+        printtest::write_file(run + file.first, file.second);
+    }
+    ASSERT_EQ(0, ::mkdir((run + "old002/.fabstyle-replaced").c_str(), 0755));
+    const std::map<std::string, std::string> kept = {
+        {kRunFolderPrefix + "mine00/keep.txt", "mine too"},
+        {kRunFolderPrefix + "mine01/.fabstyle-moving/cube10-1.eps", ""},
+        {kRunFolderPrefix + "mine01/.fabstyle-replaced/cube10-1.eps", "%!PS"},
+        {"notes.txt", "mine"},
+    };
+
+    const printtest::ProgramRun later = printtest::run_program({FABSTYLE_PROGRAM, "balloon", path("cube10.stl"), out});
+    EXPECT_EQ(0, later.status) << later.errors;
+    std::map<std::string, std::string> left = files_below(out);
+    for (const char* report : {"cube10-incidence.txt", "cube10-path.txt"}) EXPECT_EQ(1u, left.erase(report));
+    EXPECT_EQ(kept, left);
+    for (const char* gone : {"old001", "old002", "old003"}) EXPECT_FALSE(fs::exists(run + gone)) << gone;
 }
 
 // A pipe, a device or a folder given as the mesh (or as the crystal's node

@@ -111,12 +111,56 @@ bool undo_dead_moves(const fs::path& output, const fs::path& run)
     return all_back && retire_moves_record(run);
 }
 
+// Removes a run's folder so that what is left of it at any moment is still
+// taken for a dead run's folder: everything but the lock file first (the
+// record of the moves before the rest, see undo_dead_moves), then the lock
+// file, then the folder, empty by then. A run killed part way leaves its
+// lock file, which no process holds any longer, or an empty folder. When
+// something in it cannot be removed, the lock file stays, for a later run
+// to try again.
+void remove_run_folder(const fs::path& run)
+{
+    if (!retire_moves_record(run)) return;
+    std::vector<fs::path> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(run, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name != kLockName && name != kNewLockName) entries.push_back(it->path());
+    }
+    if (error) return;
+    bool removed = true;
+    for (const fs::path& entry : entries) {
+        std::error_code removal;
+        fs::remove_all(entry, removal);
+        if (removal) removed = false;
+    }
+    if (!removed) return;
+    for (const char* lock_name : {kNewLockName, kLockName}) {
+        const fs::path lock = run / lock_name;
+        if (::unlink(lock.c_str()) != 0 && errno != ENOENT) return;
+    }
+    ::rmdir(run.c_str());
+}
+
+// Whether a folder named as a run's, with no lock file, holds what only a run
+// puts there beside its own files (the files it set aside, a record of
+// moves put out of force) and no record in force: what an earlier fabstyle,
+// which removed the lock file among the first, left when it was killed
+// while it removed its folder.
+bool is_cleared_in_part(const fs::path& run)
+{
+    if (exists_unfollowed(run / kCommitName)) return false;
+    return exists_unfollowed(run / kAsideName) || exists_unfollowed(run / kNewCommitName);
+}
+
 // Removes the folders in the output folder whose runs were killed: a run's
 // folder whose lock file (under its name or its passing name) no process
-// holds locked, after undoing the moves that run had begun; and empty run
-// folders. Folders of runs still going, folders with files but no lock file
-// (made by no run) and everything else stay. What cannot be removed stays
-// too: it is another run's leftover, not this run's failure.
+// holds locked, after undoing the moves that run had begun; empty run
+// folders; and those that lost their lock file while a run of an earlier
+// fabstyle removed them (is_cleared_in_part). Folders of runs still going,
+// other folders with files but no lock file (made by no run) and everything
+// else stay. What cannot be removed stays too: it is another run's leftover,
+// not this run's failure.
 void remove_dead_runs(const std::string& output_folder)
 {
     std::error_code error;
@@ -126,6 +170,10 @@ void remove_dead_runs(const std::string& output_folder)
             continue;
         // A run that finds its folder gone before it could lock it makes another.
         if (::rmdir(it->path().c_str()) == 0) continue;
+        if (!exists_unfollowed(it->path() / kLockName) && !exists_unfollowed(it->path() / kNewLockName)) {
+            if (is_cleared_in_part(it->path())) remove_run_folder(it->path());
+            continue;
+        }
         for (const char* lock_name : {kLockName, kNewLockName}) {
             const std::string lock = (it->path() / lock_name).string();
             const int fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -135,10 +183,8 @@ void remove_dead_runs(const std::string& output_folder)
             // removed, or renamed by its run, meanwhile.
             if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
                 ::lstat(lock.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino &&
-                undo_dead_moves(output_folder, it->path())) {
-                std::error_code ignored;
-                fs::remove_all(it->path(), ignored);
-            }
+                undo_dead_moves(output_folder, it->path()))
+                remove_run_folder(it->path());
             ::close(fd);
             break;
         }
@@ -178,9 +224,8 @@ run_folder_t::run_folder_t(const std::string& output_folder, const std::string& 
 
 run_folder_t::~run_folder_t()
 {
-    std::error_code ignored;
-    // The record of the moves first (see undo_dead_moves).
-    if (retire_moves_record(m_path)) fs::remove_all(m_path, ignored);
+    // The lock is held until its file is gone (or kept for a later run).
+    remove_run_folder(m_path);
     ::close(m_lock);
 }
 

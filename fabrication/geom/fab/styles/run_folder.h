@@ -17,7 +17,11 @@
 // first: what it had moved in is taken out and what it had set aside is put
 // back, so that the output folder holds the earlier run's files as they
 // were (or, for a run killed once it had put away its record of the moves,
-// all of that run's own).
+// all of that run's own). A run's folder is removed with its lock file last,
+// so that a run killed while it removes its folder, or a killed run's, leaves
+// the rest locked by no process (or an empty folder) for the next run; a run
+// folder without a lock file that still holds what a run sets aside, as an
+// earlier fabstyle left one it was killed removing, is removed too.
 
 #include <string>
 #include <vector>
@@ -32,8 +36,8 @@ public:
     /// makes the run's folder there and locks it; throws
     /// std::runtime_error, with the system's reason, when it cannot.
     run_folder_t(const std::string& output_folder, const std::string& stem);
-    /// Removes the run's folder and whatever it still holds, then lets go
-    /// of its lock.
+    /// Removes whatever the run's folder still holds, then its lock file and
+    /// the folder, then lets go of the lock.
     ~run_folder_t();
     run_folder_t(const run_folder_t&) = delete;
     run_folder_t& operator=(const run_folder_t&) = delete;
