@@ -4,7 +4,8 @@
 // with a non-zero status and a message saying why, settings no style can use
 // are refused before any work, the output folder ends up holding only
 // the last run's files of the mesh, and every page of every style, in every
-// page format, lies on the sheet its settings name.
+// page format, lies on the sheet its settings name. A PLY file is read
+// whatever the length of its header.
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -957,6 +959,77 @@ TEST_F(StyleDriverRunTest, SpiderSheetsOfACoarseCylinder)
             }
             clear_output();
         }
+}
+
+// A PLY file's header is read to its end_header line however many lines it
+// has (comments count): under a header of 99,997, 100,000 or 250,000
+// comments, ASCII or binary, a tetrahedron gives the reports it gives under
+// a short header. A file whose header never ends is refused as such.
+TEST_F(StyleDriverRunTest, APlyHeaderIsReadToItsEndWhateverItsLength)
+{
+    const auto write_ply = [&](int comments, bool ends, bool binary) {
+        std::ostringstream text;
+        text << "ply\nformat " << (binary ? "binary_little_endian" : "ascii") << " 1.0\n";
+        for (int i = 0; i < comments; ++i) text << "comment " << i << "\n";
+        text << "element vertex 4\nproperty float x\nproperty float y\nproperty float z\n"
+             << "element face 4\nproperty list uchar int vertex_indices\n";
+        if (ends) {
+            text << "end_header\n";
+            const float vertices[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {0, 0, 10}};
+            const int32_t faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+            for (const auto& v : vertices) {
+                if (binary) text.write(reinterpret_cast<const char*>(v), sizeof v);
+                else text << v[0] << " " << v[1] << " " << v[2] << "\n";
+            }
+            for (const auto& f : faces) {
+                if (binary) text.put(3).write(reinterpret_cast<const char*>(f), sizeof f);
+                else text << "3 " << f[0] << " " << f[1] << " " << f[2] << "\n";
+            }
+        }
+        printtest::write_file(path("tetrahedron.ply"), text.str());
+    };
+    const auto reports = [&] {
+        std::map<std::string, std::string> files;
+        for (const std::string& file : printtest::folder_entries(path("out")))
+            files[file] = printtest::read_file(path("out/" + file));
+        return files;
+    };
+    write_ply(0, true, false);
+    const Result reference = run({"balloon", "tetrahedron.ply", "out"});
+    ASSERT_EQ(0, reference.status) << reference.errors;
+    const std::map<std::string, std::string> expected = reports();
+    ASSERT_EQ(2u, expected.size());
+    clear_output();
+
+    struct Case
+    {
+        const char* label;
+        int comments;
+        bool ends, binary;
+        const char* refusal;  // empty: read
+    };
+    const Case cases[] = {
+        {"99,997 comments", 99997, true, false, ""},
+        {"100,000 comments", 100000, true, false, ""},
+        {"250,000 comments", 250000, true, false, ""},
+        {"100,000 comments, binary", 100000, true, true, ""},
+        {"250,000 comments and no end_header", 250000, false, false, "its PLY header has no end_header line"},
+        {"no end_header", 0, false, false, "its PLY header has no end_header line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write_ply(c.comments, c.ends, c.binary);
+        const Result r = run({"balloon", "tetrahedron.ply", "out"});
+        if (*c.refusal) {
+            EXPECT_EQ(1, r.status) << r.errors;
+            EXPECT_NE(std::string::npos, r.errors.find(path("tetrahedron.ply") + ": " + c.refusal)) << r.errors;
+            EXPECT_EQ(std::vector<std::string>{}, printtest::folder_entries(path("out")));
+        } else {
+            EXPECT_EQ(0, r.status) << r.errors;
+            EXPECT_EQ(expected, reports());
+        }
+        clear_output();
+    }
 }
 
 }  // namespace

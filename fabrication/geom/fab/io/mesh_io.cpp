@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -53,7 +54,10 @@ bool is_ply_type(const std::string& t)
 }
 
 /// OpenMesh's PLY reader trusts the header's layout (a property before any
-/// element brings it down): only a well-formed header is handed over.
+/// element brings it down): only a well-formed header is handed over. The
+/// header is read to its end_header line however many lines it has, as the
+/// program's reader reads it; each line is read once, so the time taken
+/// follows the file's bytes.
 template <typename Refuse>
 void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
 {
@@ -65,7 +69,7 @@ void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
     };
     if (!next_line() || line != "ply") refuse("it does not begin with a PLY header");
     bool format = false, element = false;
-    for (int lines = 0; lines < 100000 && next_line(); ++lines) {
+    while (next_line()) {
         std::istringstream words(line);
         std::string word, a, b, c;
         words >> word;
@@ -76,10 +80,16 @@ void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
         }
         if (word == "format") {
             // The version is read as a number: a word that is none leaves
-            // OpenMesh's header loop on a failed stream that never ends.
-            char* end = nullptr;
+            // OpenMesh's header loop on a failed stream that never ends. It
+            // is read as written, whatever the locale's decimal point.
+            const auto is_number = [](const std::string& word) {
+                double value = 0;
+                const char* end = word.data() + word.size();
+                const auto read = std::from_chars(word.data() + (word[0] == '+' ? 1 : 0), end, value);
+                return read.ec == std::errc() && read.ptr == end;
+            };
             if (!(words >> a >> b) || (a != "ascii" && a != "binary_little_endian" && a != "binary_big_endian") ||
-                (std::strtod(b.c_str(), &end), end == b.c_str() || *end != '\0'))
+                !is_number(b))
                 refuse("its PLY format line names no known format and version");
             format = true;
         } else if (word == "element") {
