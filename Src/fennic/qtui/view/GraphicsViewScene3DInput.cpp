@@ -149,7 +149,8 @@ void GraphicsViewScene3D::DragThroughMergedMoves(QGraphicsSceneMouseEvent* pEven
     // While a grab held the pointer at the press (a window manager raising
     // the window), the server merged the moves it queued: a fast stroke's
     // first corners arrive as one move at the last of them, or vanish with
-    // the release. Its record of the pointer has them all.
+    // the release. Its record of the pointer has them all: the record of the
+    // server the view's widget is shown on, not another one's.
     if (!m_bMovesAfterPressUnchecked || !m_bMouseButtonDown) {
         return;
     }
@@ -159,7 +160,7 @@ void GraphicsViewScene3D::DragThroughMergedMoves(QGraphicsSceneMouseEvent* pEven
     }
     const QPoint screen = pEvent->screenPos();
     const std::vector<PointerMotionHistory::Point> vMoves = PointerMotionHistory::MergedMoves(
-        PointerMotionHistory::Recorded(static_cast<uint32_t>(m_nPressTime)),
+        PointerMotionHistory::Recorded(pEvent->widget(), static_cast<uint32_t>(m_nPressTime)),
         {m_nPressScreenX, m_nPressScreenY}, {screen.x(), screen.y()}, !bRelease);
     // Screen pixels to the scene's (the view's widget pixels).
     const QPointF offset = pEvent->scenePos() - QPointF(screen);

@@ -1,74 +1,105 @@
 #include "qtui/view/PointerMotionHistory.h"
 
+#include <QGLContext>
+#include <QGLWidget>
 #include <QGuiApplication>
 #include <QString>
 
 #include <xcb/xcb.h>
 
+// After Qt's headers: Xlib's macros (Bool, None, Status ...) would break them.
+#include <GL/glx.h>
+
 #include <cstdlib>
+#include <string>
 
 namespace fc {
 namespace {
 
-// A connection of the view's own to the server the program shows on, opened
-// at the first question and kept; null when there is none.
-xcb_connection_t* Connection(xcb_window_t& root)
+// The name of the X server the program's windows are on: that of the
+// current GL context's display. Qt opens one connection, to the server the
+// -display option names or else to DISPLAY's, and makes every GL context on
+// it; DISPLAY itself may name another server, whose pointer is another
+// user's hand. Empty without a current GLX context.
+std::string ServerOfCurrentContext()
 {
-    struct Server
+    Display* pDisplay = glXGetCurrentDisplay();
+    const char* pName = pDisplay != nullptr ? DisplayString(pDisplay) : nullptr;
+    return pName != nullptr ? std::string(pName) : std::string();
+}
+
+// A connection of the view's own to the named server, opened at the first
+// question about that server and kept until another one is asked about;
+// null when it cannot be opened. Its replies are read where they are asked
+// for, so Qt's own connection and its event reader are left alone.
+xcb_connection_t* Connection(const std::string& sServer)
+{
+    struct Kept
     {
+        std::string sServer;
+        bool bOpened = false;
         xcb_connection_t* pConnection = nullptr;
-        xcb_window_t root = 0;
-        Server()
-        {
-            if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-                return;
-            }
-            int nScreen = 0;
-            xcb_connection_t* pOpened = xcb_connect(nullptr, &nScreen);
-            if (pOpened == nullptr || xcb_connection_has_error(pOpened)) {
-                if (pOpened != nullptr) {
-                    xcb_disconnect(pOpened);
-                }
-                return;
-            }
-            xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(pOpened));
-            for (int k = 0; k < nScreen && it.rem > 0; ++k) {
-                xcb_screen_next(&it);
-            }
-            if (it.rem <= 0) {
-                xcb_disconnect(pOpened);
-                return;
-            }
-            pConnection = pOpened;
-            root = it.data->root;
-        }
-        ~Server()
+        ~Kept() { Close(); }
+        void Close()
         {
             if (pConnection != nullptr) {
                 xcb_disconnect(pConnection);
             }
+            pConnection = nullptr;
         }
     };
-    static Server s_Server;
-    root = s_Server.root;
-    return s_Server.pConnection;
+    static Kept s_Kept;
+    if (!s_Kept.bOpened || s_Kept.sServer != sServer) {
+        s_Kept.Close();
+        s_Kept.sServer = sServer;
+        s_Kept.bOpened = true;
+        xcb_connection_t* pOpened = xcb_connect(sServer.c_str(), nullptr);
+        if (pOpened != nullptr && xcb_connection_has_error(pOpened)) {
+            xcb_disconnect(pOpened);
+            pOpened = nullptr;
+        }
+        s_Kept.pConnection = pOpened;
+    }
+    return s_Kept.pConnection;
 }
 
 }  // namespace
 
-std::vector<PointerMotionHistory::Point> PointerMotionHistory::Recorded(uint32_t nFrom)
+std::vector<PointerMotionHistory::Point> PointerMotionHistory::Recorded(QWidget* pShownIn, uint32_t nFrom)
 {
     std::vector<Point> vPoints;
-    xcb_window_t root = 0;
-    xcb_connection_t* pConnection = Connection(root);
     // Time 0 is the server's "now", not its first millisecond.
-    if (pConnection == nullptr || nFrom == 0) {
+    if (pShownIn == nullptr || nFrom == 0 || QGuiApplication::platformName() != QLatin1String("xcb")) {
         return vPoints;
     }
+    if (auto* pGLWidget = qobject_cast<QGLWidget*>(pShownIn)) {
+        if (pGLWidget->isValid() && QGLContext::currentContext() != pGLWidget->context()) {
+            pGLWidget->makeCurrent();
+        }
+    }
+    const std::string sServer = ServerOfCurrentContext();
+    const WId nWindow = pShownIn->effectiveWinId();
+    xcb_connection_t* pConnection = sServer.empty() || nWindow == 0 ? nullptr : Connection(sServer);
+    if (pConnection == nullptr) {
+        return vPoints;
+    }
+    // The root of the widget's screen, whose coordinates are the screen
+    // positions; none when the window is not on that server.
+    xcb_generic_error_t* pError = nullptr;
+    xcb_get_geometry_reply_t* pGeometry = xcb_get_geometry_reply(
+        pConnection, xcb_get_geometry(pConnection, static_cast<xcb_drawable_t>(nWindow)), &pError);
+    std::free(pError);
+    if (pGeometry == nullptr) {
+        return vPoints;
+    }
+    const xcb_window_t root = pGeometry->root;
+    std::free(pGeometry);
     // Up to now, not to the event's time: a move merged with those queued
     // after it may bear the time of the first of them.
+    pError = nullptr;
     xcb_get_motion_events_reply_t* pReply = xcb_get_motion_events_reply(
-        pConnection, xcb_get_motion_events(pConnection, root, nFrom, XCB_CURRENT_TIME), nullptr);
+        pConnection, xcb_get_motion_events(pConnection, root, nFrom, XCB_CURRENT_TIME), &pError);
+    std::free(pError);
     if (pReply == nullptr) {
         return vPoints;
     }

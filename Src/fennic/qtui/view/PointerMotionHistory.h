@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+class QWidget;
+
 namespace fc {
 
 class PointerMotionHistory
@@ -26,12 +28,17 @@ public:
         bool operator!=(const Point& o) const { return !(*this == o); }
     };
 
-    /// The screen positions the server recorded for the pointer from time
-    /// nFrom (the server's milliseconds, as the window system stamps
-    /// pointer events) until now, in the order the pointer took them. Empty
-    /// where the program does not run on an X server, or the server keeps
-    /// no history.
-    static std::vector<Point> Recorded(uint32_t nFrom);
+    /// The screen positions that the X server showing pShownIn (a shown
+    /// widget, the view's GL widget) recorded for its pointer from time
+    /// nFrom (that server's milliseconds, as the window system stamps
+    /// pointer events) until now, in the order the pointer took them. The
+    /// server is the one Qt shows the program on (the one `-display` named,
+    /// else DISPLAY's), never another: Qt makes its GL contexts on its own
+    /// connection's display, so the widget's context (made current when it
+    /// is not) names it. Empty where the program does not run on an X
+    /// server, no GLX context tells the server, the widget is not on it, or
+    /// the server keeps no history. UI thread only.
+    static std::vector<Point> Recorded(QWidget* pShownIn, uint32_t nFrom);
 
     /// The moves of vRecorded (the positions the server recorded from a
     /// press's time on, in order) that came after the press at press and

@@ -13,7 +13,9 @@
 // stays hidden after a visit to an online service's pages (which show one
 // model at a time), also on the next visit after Print > Back to Modelling
 // from them; View > Toggle Visibility and Show All, from the menu and their
-// keys, reach the print tool as the eye button does.
+// keys, reach the print tool as the eye button does. The counts over the
+// view's corner are of what print preparation selected, whenever that
+// changes (entry, a row of its list, an eye button, back to modelling).
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,7 @@
 #include "qtui/printpanel/QPRXPanelWidget.h"
 #include "qtui/widgets/QCustomCombobox.h"
 #include "qtui/widgets/QFlyoutWidget.h"
+#include "qtui/widgets/QModelStatusText.h"
 #include "qtui/widgets/QPrinterNameWidget.h"
 #include "qtui/widgets/QToolbarButton.h"
 #include "sys/Config.h"
@@ -1119,4 +1122,112 @@ TEST_F(HiddenPartPrintWindowTest, BackToModellingFromAServicesPagesEndsTheServic
     EXPECT_EQ(ExportFiles(sFolder), "print.stl") << "the box alone prints";
 }
 
+// The counts over the view's corner are of what print preparation selected,
+// at each moment its selection changes. two_shells.stl, a 12-triangle CAD
+// box of 20 mm and a 2,320-triangle sphere of 16 mm in one file, the Edit palette's Separate
+// Shells (the sphere is then the selection), then: the 3D Print button (the first object
+// shown, the box, is print preparation's selection; the counts were the
+// sphere's); Add Supports (the box stands on the bed: "No Overhangs!", of the
+// box counted); a click on the sphere's row of the list; the sphere's eye
+// button (hidden, it is no selection: nothing counted) and again (shown, the
+// selection again); Print > Back to Modelling (the modelling selection).
+TEST_F(HiddenPartPrintWindowTest, TheCountsShownAreOfWhatPrintPreparationSelected)
+{
+    REQUIRE_DISPLAY();
+    xgm::VFTriangleMesh shells;
+    usermodels::AddCoarseBox(shells, Wm4::Vector3f(-45, -10, 0), Wm4::Vector3f(-25, 10, 20));
+    usermodels::AddLatLongSphere(shells, 30, 40, 8.0f, Wm4::Vector3f(0, 0, 8));
+    ASSERT_EQ(shells.GetTriangleCount(), 12u + 2320u);
+    Open(shells, "two_shells.stl");
+    if (HasFatalFailure()) {
+        return;
+    }
+    fc::UIManager::GetInstance()->updateActionBarForActiveSelection();
+    QPushButton* pSeparate = EditPaletteButton(QStringLiteral("Separate Shells"));
+    ASSERT_NE(pSeparate, nullptr);
+    ASSERT_TRUE(pSeparate->isEnabled());
+    QTest::mouseClick(pSeparate, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(Scene()->GetObjects().size(), 2u);
+    std::wstring sBox, sSphere;
+    for (const std::shared_ptr<fc::SceneObject>& pObject : Scene()->GetObjects()) {
+        const auto pMesh = std::dynamic_pointer_cast<fc::MeshSO>(pObject);
+        ASSERT_NE(pMesh, nullptr);
+        (pMesh->GetSurface()->GetMesh()->GetTriangleCount() == 12u ? sBox : sSphere) = pMesh->GetName();
+    }
+    ASSERT_FALSE(sBox.empty());
+    ASSERT_FALSE(sSphere.empty());
+    ASSERT_EQ(Names(Scene()->GetSelection()), std::vector<std::wstring>{sSphere}) << "Separate Shells selects the sphere";
+
+    // "vertices: V triangles: T" of the named objects of the current scene,
+    // and what the panel shows (without the memory a developer set-up adds).
+    const auto counts = [this](const std::vector<std::wstring>& vNames) {
+        uint64_t nVertices = 0, nTriangles = 0;
+        for (const std::wstring& sName : vNames) {
+            const auto pMesh = std::dynamic_pointer_cast<fc::MeshSO>(Scene()->FindObjectByName(sName));
+            EXPECT_NE(pMesh, nullptr);
+            if (pMesh != nullptr) {
+                nVertices += pMesh->GetSurface()->GetMesh()->GetVertexCount();
+                nTriangles += pMesh->GetSurface()->GetMesh()->GetTriangleCount();
+            }
+        }
+        return "vertices: " + std::to_string(nVertices) + " triangles: " + std::to_string(nTriangles);
+    };
+    const auto shown = [this] {
+        fc::QModelStatusText* pText = Window()->GetModelStatusText();
+        const QString sText = pText != nullptr ? pText->GetText() : QString();
+        return sText.left(sText.indexOf(QStringLiteral(" mem:"))).toStdString();
+    };
+    ASSERT_EQ(shown(), counts({sSphere}));
+
+    const auto press = [this](const std::wstring& sName) {
+        fc::QObjectItemWidget* pRow = ListRow(Scene()->FindObjectByName(sName));
+        ASSERT_NE(pRow, nullptr);
+        QTest::mouseClick(pRow, Qt::LeftButton, Qt::NoModifier, QPoint(pRow->width() / 2, pRow->height() / 2));
+        QApplication::processEvents();
+    };
+    const std::vector<std::wstring> vNone, vBox{sBox}, vSphere{sSphere};
+    const struct
+    {
+        const char* pName;
+        std::function<void()> step;
+        const std::vector<std::wstring>* pPrintSelection;  // null: back in modelling
+    } moments[] = {
+        {"the 3D Print button", [&] { ClickPrint(); }, &vBox},
+        {"Add Supports",
+         [&] {
+             fc::test::RecordingModalBoxes boxes;
+             Click("SupportButton");
+             EXPECT_EQ(boxes.vShown,
+                       std::vector<std::string>{"No Overhangs! / This mesh has no overhangs that need to be supported"});
+         },
+         &vBox},
+        {"a click on the sphere's row", [&] { press(sSphere); }, &vSphere},
+        {"the sphere's eye button", [&] { ClickEye(Scene()->FindObjectByName(sSphere)); }, &vNone},
+        {"the sphere's eye button again", [&] { ClickEye(Scene()->FindObjectByName(sSphere)); }, &vSphere},
+        {"Print > Back to Modelling",
+         [&] {
+             QAction* pBack = MenuBarItem(QStringLiteral("Print"), QStringLiteral("Back to Modelling"));
+             ASSERT_NE(pBack, nullptr);
+             pBack->trigger();
+             QApplication::processEvents();
+             ASSERT_FALSE(Window()->IsPrxContextCurrent());
+         },
+         nullptr},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.pName);
+        m.step();
+        if (HasFatalFailure()) {
+            return;
+        }
+        if (m.pPrintSelection != nullptr) {
+            ASSERT_EQ(Names(PrintTool()->GetSelectedObjects()), *m.pPrintSelection);
+            EXPECT_EQ(shown(), counts(*m.pPrintSelection));
+        } else {
+            ASSERT_FALSE(Scene()->GetSelection().empty());
+            EXPECT_EQ(shown(), counts(Names(Scene()->GetSelection())));
+        }
+    }
+}
 }  // namespace
