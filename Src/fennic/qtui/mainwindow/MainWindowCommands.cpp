@@ -158,6 +158,12 @@ void MainWindow::SwitchContext(const QString& sName)
             m_pObjectBrowser->setMinimizeWidget(0.0f, false);
         }
         CreatePRXObjectBrowser();
+        // Print preparation has its own list of what it selected; counts of
+        // the modelling selection would read as if about another object. The
+        // next selection back in modelling shows them again.
+        if (m_pModelStatusText != nullptr) {
+            m_pModelStatusText->hide();
+        }
         ++m_nModalDepth;
     } else {
         --m_nModalDepth;

@@ -7,15 +7,12 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
-#include "Core/ToolManager.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneObject.h"
 #include "sys/AbstractUI.h"
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
-#include "libgui/contexts/SceneUIContext.h"
-#include "prx/model/PRXTool.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 
@@ -28,20 +25,6 @@ std::shared_ptr<MeshSO> FirstMesh(const std::vector<std::shared_ptr<SceneObject>
     for (const std::shared_ptr<SceneObject>& pObject : vObjects) {
         if (auto pMesh = std::dynamic_pointer_cast<MeshSO>(pObject)) {
             return pMesh;
-        }
-    }
-    return nullptr;
-}
-
-// The print tool of the tool stack (tools started from print preparation,
-// such as the overhang tool, run above it); null when none runs.
-std::shared_ptr<prx::PRXTool> StackedPrintTool(const ToolManager& tools)
-{
-    ToolManager::ToolList vTools;
-    tools.GetToolStack(vTools, false);
-    for (const std::shared_ptr<Tool>& pTool : vTools) {
-        if (auto pPrint = std::dynamic_pointer_cast<prx::PRXTool>(pTool)) {
-            return pPrint;
         }
     }
     return nullptr;
@@ -88,7 +71,6 @@ QModelStatusText::QModelStatusText(bool bAnimated, QWidget* pParent) : QWidget(p
 QModelStatusText::~QModelStatusText()
 {
     m_TrackedConnection.Disconnect();
-    StopFollowingPrintTool();
 }
 
 QSize QModelStatusText::sizeHint() const
@@ -103,23 +85,10 @@ QString QModelStatusText::GetText() const
 
 void QModelStatusText::SetSelection(const std::shared_ptr<Scene>& pScene)
 {
-    if (pScene == nullptr) {
+    // The print context keeps its own selection display.
+    if (pScene == nullptr || IsPrxContextCurrent()) {
         return;
     }
-    // Print preparation selects the shown objects among the scene's
-    // selection, and only once this change has reached its tool: the counts
-    // follow the tool.
-    if (IsPrxContextCurrent()) {
-        FollowPrintTool();
-        return;
-    }
-    StopFollowingPrintTool();
-    ShowPanel();
-    ShowObjects(pScene->GetSelection());
-}
-
-void QModelStatusText::ShowPanel()
-{
     if (isHidden()) {
         show();
         MainWindow* pWindow = MainWindow::PeekInstance();
@@ -127,69 +96,7 @@ void QModelStatusText::ShowPanel()
             OnUpdatePosition(pWindow->GetGraphicsView()->size());
         }
     }
-}
-
-void QModelStatusText::FollowPrintTool()
-{
-    MainWindow* pWindow = MainWindow::PeekInstance();
-    const std::shared_ptr<SceneUIContext> pContext = pWindow != nullptr ? pWindow->GetSceneUIContext() : nullptr;
-    const std::shared_ptr<ToolManager> pTools = pContext != nullptr ? pContext->GetToolManager() : nullptr;
-    if (pTools != m_pPrintTools.lock()) {
-        m_pPrintTools = pTools;
-        // The print tool starts (its selection is set as it activates) or
-        // ends, or a tool is stacked on it or taken off.
-        const auto follow = [this] {
-            if (IsPrxContextCurrent()) {
-                FollowPrintTool();
-            }
-        };
-        m_PrintStackConnection =
-            pTools != nullptr ? pTools->m_StackChangedSignal.Connect(follow) : xgm::SignalConnection();
-        m_PrintActivationConnection =
-            pTools != nullptr ? pTools->m_AfterActivationSignal.Connect(follow) : xgm::SignalConnection();
-    }
-    const std::shared_ptr<prx::PRXTool> pTool = pTools != nullptr ? StackedPrintTool(*pTools) : nullptr;
-    const bool bFollowed = m_bPrintToolFollowed;
-    m_bPrintToolFollowed = pTool != nullptr;
-    if (pTool != m_pPrintTool.lock()) {
-        m_pPrintTool = pTool;
-        // A row of the list, an eye button, objects added or removed.
-        m_PrintSelectionConnection =
-            pTool != nullptr ? pTool->m_sigSelectionStateModified.Connect([this] { ShowPrintSelection(); })
-                             : xgm::SignalConnection();
-    }
-    if (pTool != nullptr) {
-        ShowPanel();
-        ShowPrintSelection();
-    } else if (bFollowed) {
-        // The print tool ended: print preparation selects nothing.
-        ShowObjects({});
-    }
-    // Before the print tool starts, the counts stay as they are.
-}
-
-void QModelStatusText::ShowPrintSelection()
-{
-    std::vector<std::shared_ptr<SceneObject>> vSelected;
-    if (const std::shared_ptr<prx::PRXTool> pTool = m_pPrintTool.lock()) {
-        vSelected.assign(pTool->GetSelectedObjects().begin(), pTool->GetSelectedObjects().end());
-    }
-    ShowObjects(vSelected);
-}
-
-void QModelStatusText::StopFollowingPrintTool()
-{
-    m_PrintStackConnection.Disconnect();
-    m_PrintActivationConnection.Disconnect();
-    m_PrintSelectionConnection.Disconnect();
-    m_pPrintTools.reset();
-    m_pPrintTool.reset();
-    m_bPrintToolFollowed = false;
-}
-
-void QModelStatusText::ShowObjects(const std::vector<std::shared_ptr<SceneObject>>& vObjects)
-{
-    m_vSelection = vObjects;
+    m_vSelection = pScene->GetSelection();
     std::shared_ptr<MeshSO> pMesh = FirstMesh(m_vSelection);
     ReleaseTracked();
     if (pMesh == nullptr) {

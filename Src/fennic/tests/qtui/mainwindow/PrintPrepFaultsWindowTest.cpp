@@ -14,8 +14,8 @@
 // model at a time), also on the next visit after Print > Back to Modelling
 // from them; View > Toggle Visibility and Show All, from the menu and their
 // keys, reach the print tool as the eye button does. The counts over the
-// view's corner are of what print preparation selected, whenever that
-// changes (entry, a row of its list, an eye button, back to modelling).
+// view's corner, which are of the modelling selection, are hidden in print
+// preparation whatever it selects, and back in modelling count its selection.
 
 #include <gtest/gtest.h>
 
@@ -1122,16 +1122,18 @@ TEST_F(HiddenPartPrintWindowTest, BackToModellingFromAServicesPagesEndsTheServic
     EXPECT_EQ(ExportFiles(sFolder), "print.stl") << "the box alone prints";
 }
 
-// The counts over the view's corner are of what print preparation selected,
-// at each moment its selection changes. two_shells.stl, a 12-triangle CAD
-// box of 20 mm and a 2,320-triangle sphere of 16 mm in one file, the Edit palette's Separate
-// Shells (the sphere is then the selection), then: the 3D Print button (the first object
-// shown, the box, is print preparation's selection; the counts were the
-// sphere's); Add Supports (the box stands on the bed: "No Overhangs!", of the
-// box counted); a click on the sphere's row of the list; the sphere's eye
-// button (hidden, it is no selection: nothing counted) and again (shown, the
-// selection again); Print > Back to Modelling (the modelling selection).
-TEST_F(HiddenPartPrintWindowTest, TheCountsShownAreOfWhatPrintPreparationSelected)
+// The counts over the view's corner never read as if about another object
+// than print preparation's: they are hidden there at each moment its
+// selection changes. two_shells.stl, a 12-triangle CAD box of 20 mm and a
+// 2,320-triangle sphere of 16 mm in one file, the Edit palette's Separate
+// Shells (the sphere is then the selection, counted), then: the 3D Print
+// button (the first object shown, the box, is print preparation's selection;
+// the sphere's counts stayed shown); Add Supports (the box stands on the
+// bed: "No Overhangs!"); a click on the sphere's row of the list; the
+// sphere's eye button (hidden, it is no selection) and again (shown, the
+// selection again); Print > Back to Modelling (the modelling selection
+// counted again).
+TEST_F(HiddenPartPrintWindowTest, TheCountsAreHiddenWhilePrintPreparationSelects)
 {
     REQUIRE_DISPLAY();
     xgm::VFTriangleMesh shells;
@@ -1173,9 +1175,13 @@ TEST_F(HiddenPartPrintWindowTest, TheCountsShownAreOfWhatPrintPreparationSelecte
         }
         return "vertices: " + std::to_string(nVertices) + " triangles: " + std::to_string(nTriangles);
     };
+    // What the panel shows (nothing while it is hidden).
     const auto shown = [this] {
         fc::QModelStatusText* pText = Window()->GetModelStatusText();
-        const QString sText = pText != nullptr ? pText->GetText() : QString();
+        if (pText == nullptr || !pText->isVisible()) {
+            return std::string();
+        }
+        const QString sText = pText->GetText();
         return sText.left(sText.indexOf(QStringLiteral(" mem:"))).toStdString();
     };
     ASSERT_EQ(shown(), counts({sSphere}));
@@ -1223,7 +1229,7 @@ TEST_F(HiddenPartPrintWindowTest, TheCountsShownAreOfWhatPrintPreparationSelecte
         }
         if (m.pPrintSelection != nullptr) {
             ASSERT_EQ(Names(PrintTool()->GetSelectedObjects()), *m.pPrintSelection);
-            EXPECT_EQ(shown(), counts(*m.pPrintSelection));
+            EXPECT_EQ(shown(), "") << "the counts shown in print preparation";
         } else {
             ASSERT_FALSE(Scene()->GetSelection().empty());
             EXPECT_EQ(shown(), counts(Names(Scene()->GetSelection())));
