@@ -526,9 +526,9 @@ TEST_F(AutoSaveTest, TheCrashCheckAndTheRecoveryGoByEachRunsLockBeforeTheKeys)
 }
 
 // Runs killed a moment ago (zombies, whose process ids still answer) hold no
-// lock and count as ended: a start with a file keeps only the last one's
-// work and lock, a start without one none; a running run's stays.
-TEST_F(AutoSaveTest, RunsJustKilledCountAsEndedSoTheFolderKeepsOneEndedRunsWork)
+// lock and count as ended: no start deletes their work or their locks before
+// it has been offered, with a file or without; a running run's stays too.
+TEST_F(AutoSaveTest, RunsJustKilledCountAsEndedAndNoStartDeletesTheirWorkUnoffered)
 {
     m_Manager.SetProcessRunning([](uint32_t) { return true; });
     m_Manager.SetWriterTimings(60000, 1000);
@@ -537,38 +537,346 @@ TEST_F(AutoSaveTest, RunsJustKilledCountAsEndedSoTheFolderKeepsOneEndedRunsWork)
     OtherRunHoldingALock last(AutoSaveManager::RunLockPath(m_sFolder, 556));
     older.Kill();
     last.Kill();
-    const struct
-    {
-        const char* pName;
-        bool bKeptByAStartWithAFile;
-        bool bKeptByAStartWithout;
-    } files[] = {
-        {"autosave_555_2021-01-01_00_00_00.fnx", false, false},
-        {"autosave_556_2021-01-02_00_00_00.fnx", true, false},
-        {"autosave_777_2021-01-01_00_00_00.fnx", true, true},
+    const char* const files[] = {
+        "autosave_555_2021-01-01_00_00_00.fnx",
+        "autosave_556_2021-01-02_00_00_00.fnx",
+        "autosave_777_2021-01-01_00_00_00.fnx",
     };
-    for (const auto& file : files) {
-        Touch(QLatin1String(file.pName));
+    for (const char* pName : files) {
+        Touch(QLatin1String(pName));
     }
     SetKey("AutoSave/MostRecent", QStringLiteral("autosave_556_2021-01-02_00_00_00.fnx"));
     auto LockExists = [this](uint32_t nProcessID) {
         return QFileInfo::exists(AutoSaveManager::RunLockPath(m_sFolder, nProcessID));
     };
-    m_Manager.WriteStartupKey(false);
-    for (const auto& file : files) {
-        EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithAFile)
-            << "with a file: " << file.pName;
+    for (const bool bWithAFile : {true, false}) {
+        SCOPED_TRACE(bWithAFile ? "a start with a file" : "a start without one");
+        m_Manager.WriteStartupKey(!bWithAFile);
+        for (const char* pName : files) {
+            EXPECT_TRUE(QFileInfo::exists(m_sFolder + QLatin1String(pName))) << pName;
+        }
+        EXPECT_TRUE(LockExists(555) && LockExists(556)) << "the ended runs still read as ended without closing";
+        EXPECT_TRUE(LockExists(777));
+        EXPECT_TRUE(LockExists(4312)) << "this run's own";
     }
-    EXPECT_FALSE(LockExists(555));
-    EXPECT_TRUE(LockExists(556)) << "the kept work's run still reads as one that ended without closing";
-    m_Manager.WriteStartupKey();
-    for (const auto& file : files) {
-        EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithout)
-            << "without: " << file.pName;
+}
+
+// ---- Several runs ended ---------------------------------------------------------------
+
+// The runs of the table below, each a process of its own that auto-saved
+// (complete archives holding its process id) and then ran on, was killed, or
+// closed (leaving nothing), or an older program's run that left no lock.
+class RunsInOneFolder
+{
+public:
+    enum class End
+    {
+        Running,         // holds its lock
+        Killed,          // its lock left free
+        KilledUnsaved,   // killed before its first auto-save: a free lock only
+        Closed,          // nothing left but the keys
+        NoLock,          // an older program's run: auto-saves only
+    };
+    struct Run
+    {
+        char cName;
+        uint32_t nProcessID;
+        End end;
+        int nSaves;
+        int nMinute;  // when it wrote its newest
+    };
+
+    RunsInOneFolder(const QString& sFolder, const std::vector<Run>& vRuns) : m_sFolder(sFolder), m_vRuns(vRuns)
+    {
+        for (const Run& run : m_vRuns) {
+            if (run.end == End::Running || run.end == End::Killed || run.end == End::KilledUnsaved) {
+                m_vProcesses.push_back(
+                    std::make_unique<OtherRunHoldingALock>(AutoSaveManager::RunLockPath(sFolder, run.nProcessID)));
+                if (run.end != End::Running) {
+                    m_vProcesses.back()->Kill();
+                }
+            }
+            if (run.end == End::Closed || run.end == End::KilledUnsaved) {
+                continue;
+            }
+            std::shared_ptr<fc::SceneArchive> pArchive = CreateSceneArchive();
+            pArchive->NewDataBlock()->GetSerializer().WriteInt(static_cast<int32_t>(run.nProcessID));
+            for (int i = 0; i < run.nSaves; ++i) {
+                const QDateTime written = FirstSave.addSecs(60 * run.nMinute - 10 * (run.nSaves - 1 - i));
+                const QString sPath = m_sFolder + AutoSaveManager::FormatFileName(run.nProcessID, written);
+                EXPECT_TRUE(pArchive->WriteSingleFile(AbstractUI::ToUtf8String(sPath)));
+                QFile file(sPath);
+                EXPECT_TRUE(file.open(QIODevice::ReadWrite) &&
+                            file.setFileTime(written, QFileDevice::FileModificationTime));
+            }
+        }
     }
-    EXPECT_FALSE(LockExists(556));
-    EXPECT_TRUE(LockExists(777));
-    EXPECT_TRUE(LockExists(4312)) << "this run's own";
+
+    std::string Names(const std::vector<AutoSaveManager::CrashedRun>& vCrashed) const
+    {
+        std::string sNames;
+        for (const AutoSaveManager::CrashedRun& crashed : vCrashed) {
+            sNames += Name(crashed.nProcessID);
+        }
+        return sNames;
+    }
+    char Name(uint32_t nProcessID) const
+    {
+        for (const Run& run : m_vRuns) {
+            if (run.nProcessID == nProcessID) {
+                return run.cName;
+            }
+        }
+        return '?';
+    }
+    // The runs whose auto-saves are all still there, and those with none
+    // left; each by name.
+    std::string WithWork() const { return Which([](int nLeft, int nSaves) { return nLeft == nSaves; }); }
+    std::string WithoutWork() const { return Which([](int nLeft, int) { return nLeft == 0; }); }
+    std::string WithLock() const
+    {
+        std::string sNames;
+        for (const Run& run : m_vRuns) {
+            if (QFileInfo::exists(AutoSaveManager::RunLockPath(m_sFolder, run.nProcessID))) {
+                sNames += run.cName;
+            }
+        }
+        return sNames;
+    }
+
+private:
+    std::string Which(const std::function<bool(int, int)>& test) const
+    {
+        std::string sNames;
+        for (const Run& run : m_vRuns) {
+            if (run.nSaves > 0 && run.end != End::Closed && run.end != End::KilledUnsaved) {
+                const int nLeft =
+                    QDir(m_sFolder)
+                        .entryList(QStringList{QStringLiteral("autosave_%1_*.fnx").arg(run.nProcessID)}, QDir::Files)
+                        .size();
+                if (test(nLeft, run.nSaves)) {
+                    sNames += run.cName;
+                }
+            }
+        }
+        return sNames;
+    }
+
+    QString m_sFolder;
+    std::vector<Run> m_vRuns;
+    std::vector<std::unique_ptr<OtherRunHoldingALock>> m_vProcesses;
+};
+
+// A start as the main window makes one: the crash check, then each run
+// offered in turn and answered from sAnswers ('R' Restore, else Don't
+// Restore) until one is restored, then the start's clean-up. Answers the
+// names of the runs offered; a restored run's work must read back.
+std::string AStart(AutoSaveManager& manager, const RunsInOneFolder& runs, const std::string& sAnswers,
+                   bool bWithAFile)
+{
+    std::string sOffered;
+    if (!manager.LastWasCleanShutdown()) {
+        for (const AutoSaveManager::CrashedRun& run : manager.FindCrashedRuns()) {
+            if (!manager.ClaimRun(run)) {
+                continue;
+            }
+            const size_t nAnswer = sOffered.size();
+            sOffered += runs.Name(run.nProcessID);
+            if (nAnswer >= sAnswers.size() || sAnswers[nAnswer] != 'R') {
+                manager.LetRunGo(run);
+                continue;
+            }
+            const AutoSaveManager::ReadAutoSave read = manager.ReadNewestAutoSave(run);
+            int32_t nValue = 0;
+            EXPECT_TRUE(read.pArchive != nullptr && read.pArchive->GetDataBlock(1) != nullptr &&
+                        read.pArchive->GetDataBlock(1)->GetSerializer().ReadInt(nValue) &&
+                        static_cast<uint32_t>(nValue) == run.nProcessID)
+                << "the restored run's own work";
+            manager.KeepRecoveredAutoSaves(run, read.sName, read.pArchive != nullptr);
+            break;
+        }
+    }
+    manager.WriteStartupKey(!bWithAFile && !manager.HasRecoveredAutoSaves());
+    return sOffered;
+}
+
+// Runs that ended without closing, closed or still run, in several orders:
+// which a start offers, newest first (an earlier run of the start's own
+// process id before all), what stays after its answers, and what the next
+// start offers. The work of a run not yet offered stays; a run let go goes
+// with its lock; a restored run's work stays (and is not offered elsewhere)
+// until let go; a running run's is never offered nor deleted; a lock with no
+// work goes. Runs without locks are told by the keys, as one.
+TEST_F(AutoSaveTest, EachRunThatEndedWithoutClosingIsOfferedAndNothingUnofferedIsDeleted)
+{
+    using End = RunsInOneFolder::End;
+    const uint32_t A = 601, B = 602, C = 603, U = 701, V = 702, Own = 4312;
+    const struct
+    {
+        const char* pLabel;
+        std::vector<RunsInOneFolder::Run> vRuns;
+        QVariant startup, shutdown;
+        bool bWithAFile;
+        const char* pAnswers;
+        const char* pOffered;
+        const char* pWithWork;     // after the start
+        const char* pWithoutWork;  // after the start
+        const char* pLocks;        // after the start
+        const char* pNextOffered;  // while this start runs
+    } cases[] = {
+        {"A and C killed, B closed; C restored",
+         {{'A', A, End::Killed, 2, 10}, {'B', B, End::Closed, 0, 15}, {'C', C, End::Killed, 3, 20}},
+         QVariant(C), QVariant(B), false, "R", "C", "AC", "", "AC", "A"},
+        {"A and C killed, B closed; both let go",
+         {{'A', A, End::Killed, 2, 10}, {'B', B, End::Closed, 0, 15}, {'C', C, End::Killed, 3, 20}},
+         QVariant(C), QVariant(B), false, "DD", "CA", "", "AC", "", ""},
+        {"A and C killed, B closed; C let go, A restored",
+         {{'A', A, End::Killed, 2, 10}, {'B', B, End::Closed, 0, 15}, {'C', C, End::Killed, 3, 20}},
+         QVariant(C), QVariant(B), false, "DR", "CA", "A", "C", "A", ""},
+        {"a start with a file: A let go, C restored",
+         {{'A', A, End::Killed, 2, 30}, {'C', C, End::Killed, 1, 20}},
+         QVariant(C), QVariant(), true, "DR", "AC", "C", "A", "C", ""},
+        {"a start with a file: the first restored",
+         {{'A', A, End::Killed, 2, 30}, {'C', C, End::Killed, 1, 20}},
+         QVariant(C), QVariant(), true, "R", "A", "AC", "", "AC", "C"},
+        {"A killed, B running, C killed before it auto-saved",
+         {{'A', A, End::Killed, 1, 5}, {'B', B, End::Running, 2, 30}, {'C', C, End::KilledUnsaved, 0, 40}},
+         QVariant(C), QVariant(), false, "D", "A", "B", "A", "B", ""},
+        {"B closed after A was killed (the keys name B twice)",
+         {{'A', A, End::Killed, 1, 10}, {'B', B, End::Closed, 0, 20}},
+         QVariant(B), QVariant(B), false, "", "A", "", "A", "", ""},
+        {"an earlier run of this process id and a later one killed",
+         {{'O', Own, End::Killed, 1, 5}, {'A', A, End::Killed, 1, 50}},
+         QVariant(A), QVariant(), false, "R", "O", "OA", "", "OA", "A"},
+        {"an earlier run of this process id let go, the next restored",
+         {{'O', Own, End::Killed, 2, 5}, {'A', A, End::Killed, 1, 50}},
+         QVariant(A), QVariant(), false, "DR", "OA", "A", "O", "OA", ""},
+        {"older program's runs, the keys telling a crash, let go",
+         {{'U', U, End::NoLock, 2, 10}, {'V', V, End::NoLock, 1, 20}},
+         QVariant(V), QVariant(), false, "", "V", "", "UV", "", ""},
+        {"older program's runs after a crash, a start with a file: the last one's stays",
+         {{'U', U, End::NoLock, 2, 10}, {'V', V, End::NoLock, 1, 20}},
+         QVariant(V), QVariant(), true, "", "V", "V", "U", "", "V"},
+        {"an older program's run closed beside a killed run",
+         {{'U', U, End::NoLock, 1, 30}, {'A', A, End::Killed, 1, 10}},
+         QVariant(U), QVariant(U), false, "D", "A", "", "UA", "", ""},
+        {"an older program's run crashed and a killed run, the older one restored",
+         {{'U', U, End::NoLock, 1, 30}, {'A', A, End::Killed, 1, 10}},
+         QVariant(U), QVariant(), false, "R", "U", "UA", "", "A", "UA"},
+    };
+    const UserMode user("several_runs_home");
+    m_sFolder = AbstractUI::GetAutoSavePath(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pLabel);
+        QDir(m_sFolder).removeRecursively();
+        QDir().mkpath(m_sFolder);
+        SetKey("AutoSave/Startup", c.startup);
+        SetKey("AutoSave/Shutdown", c.shutdown);
+        SetKey("AutoSave/MostRecent", QVariant());
+        const RunsInOneFolder runs(m_sFolder, c.vRuns);
+        AutoSaveManager start;
+        start.SetProcessID([] { return 4312u; });
+        start.SetProcessRunning([](uint32_t) { return false; });
+        start.SetWriterTimings(60000, 1000);
+        EXPECT_EQ(AStart(start, runs, c.pAnswers, c.bWithAFile), c.pOffered);
+        EXPECT_EQ(runs.WithWork(), c.pWithWork);
+        EXPECT_EQ(runs.WithoutWork(), c.pWithoutWork);
+        // An earlier run's lock of this process id is this run's own now.
+        EXPECT_EQ(runs.WithLock(), c.pLocks);
+        AutoSaveManager next;
+        next.SetProcessID([] { return 4313u; });
+        next.SetProcessRunning([](uint32_t) { return false; });
+        EXPECT_EQ(runs.Names(next.FindCrashedRuns()), c.pNextOffered) << "the next start";
+        // The restored work goes when saved or let go, and with it its run.
+        if (start.HasRecoveredAutoSaves()) {
+            start.ReleaseRecoveredAutoSaves();
+            const char cRestored = c.pOffered[std::strlen(c.pOffered) - 1];
+            EXPECT_NE(runs.WithoutWork().find(cRestored), std::string::npos) << "released";
+            EXPECT_EQ(runs.WithLock().find(cRestored), cRestored == 'O' ? 0 : std::string::npos);
+        }
+        start.WriteShutdownKey();
+    }
+}
+
+// Two starts at once after A and C were killed: the run one start offers
+// (it holds the run's lock meanwhile) the other neither offers nor deletes,
+// whatever it answers; each run is offered once.
+TEST_F(AutoSaveTest, TwoStartsAtOnceNeverOfferOrDeleteTheSameRun)
+{
+    using End = RunsInOneFolder::End;
+    const UserMode user("two_starts_home");
+    m_sFolder = AbstractUI::GetAutoSavePath(true);
+    const RunsInOneFolder runs(m_sFolder, {{'A', 601, End::Killed, 1, 10}, {'C', 603, End::Killed, 2, 20}});
+    AutoSaveManager first, second;
+    first.SetProcessID([] { return 4312u; });
+    second.SetProcessID([] { return 4313u; });
+    for (AutoSaveManager* pStart : {&first, &second}) {
+        pStart->SetProcessRunning([](uint32_t) { return false; });
+        pStart->SetWriterTimings(60000, 1000);
+    }
+    // The first start's box shows C's work.
+    const std::vector<AutoSaveManager::CrashedRun> vFirst = first.FindCrashedRuns();
+    ASSERT_EQ(runs.Names(vFirst), "CA");
+    ASSERT_TRUE(first.ClaimRun(vFirst[0]));
+    // The second start offers only A, lets it go and cleans up.
+    const std::vector<AutoSaveManager::CrashedRun> vSecond = second.FindCrashedRuns();
+    ASSERT_EQ(runs.Names(vSecond), "A");
+    EXPECT_FALSE(second.ClaimRun(vFirst[0])) << "C is the first start's";
+    ASSERT_TRUE(second.ClaimRun(vSecond[0]));
+    second.LetRunGo(vSecond[0]);
+    second.WriteStartupKey(true);
+    EXPECT_EQ(runs.WithWork(), "C");
+    EXPECT_EQ(runs.WithLock(), "C");
+    // The first restores C; A, let go meanwhile, cannot be had there.
+    const AutoSaveManager::ReadAutoSave read = first.ReadNewestAutoSave(vFirst[0]);
+    ASSERT_NE(read.pArchive, nullptr);
+    first.KeepRecoveredAutoSaves(vFirst[0], read.sName, true);
+    EXPECT_FALSE(first.ClaimRun(vFirst[1])) << "A was let go";
+    first.WriteStartupKey(false);
+    EXPECT_EQ(runs.WithWork(), "C");
+    first.ReleaseRecoveredAutoSaves();
+    EXPECT_EQ(runs.WithoutWork(), "AC");
+    EXPECT_EQ(runs.WithLock(), "");
+}
+
+// A restored run's work stays until the restoring run has auto-saved the
+// scene (then that is a copy of it, and the restored run goes), and when its
+// restore failed it is neither replaced nor deleted: after the restoring
+// run's clean close the next start offers it again.
+TEST_F(AutoSaveTest, RestoredWorkGoesOnceTheRestoringRunAutoSavesItAndAFailedRestoreIsOfferedAgain)
+{
+    using End = RunsInOneFolder::End;
+    const UserMode user("restored_home");
+    m_sFolder = AbstractUI::GetAutoSavePath(true);
+    for (const bool bReadable : {true, false}) {
+        SCOPED_TRACE(bReadable ? "restored" : "its auto-save cannot be read");
+        QDir(m_sFolder).removeRecursively();
+        QDir().mkpath(m_sFolder);
+        const RunsInOneFolder runs(m_sFolder, {{'A', 601, End::Killed, 2, 10}});
+        if (!bReadable) {
+            for (const QString& sName : QDir(m_sFolder).entryList(QStringList{QStringLiteral("autosave_601_*")})) {
+                fc::test::WriteTextFile(m_sFolder + sName, "damaged");
+            }
+        }
+        AutoSaveManager start;
+        start.SetProcessID([] { return 4312u; });
+        start.SetProcessRunning([](uint32_t) { return false; });
+        start.SetWriterTimings(60000, 1000);
+        const std::vector<AutoSaveManager::CrashedRun> vRuns = start.FindCrashedRuns();
+        ASSERT_EQ(runs.Names(vRuns), "A");
+        ASSERT_TRUE(start.ClaimRun(vRuns[0]));
+        const AutoSaveManager::ReadAutoSave read = start.ReadNewestAutoSave(vRuns[0]);
+        EXPECT_EQ(read.pArchive != nullptr, bReadable);
+        start.KeepRecoveredAutoSaves(vRuns[0], read.sName, read.pArchive != nullptr);
+        start.WriteStartupKey(false);
+        ASSERT_TRUE(start.AutoSaveFile(CreateSceneArchive()));
+        EXPECT_EQ(runs.WithWork(), bReadable ? "" : "A");
+        EXPECT_EQ(runs.WithLock(), bReadable ? "" : "A");
+        start.WriteShutdownKey();
+        AutoSaveManager next;
+        next.SetProcessID([] { return 4313u; });
+        EXPECT_EQ(runs.Names(next.FindCrashedRuns()), bReadable ? "" : "A");
+    }
 }
 
 // A clean close removes the auto-saves the run wrote and its lock, so the
