@@ -598,6 +598,7 @@ bool MainWindow::OfferCrashRecovery()
     // the same time is left to that start.
     const std::vector<AutoSaveManager::CrashedRun> vRuns = pManager->FindCrashedRuns();
     const int nRuns = static_cast<int>(vRuns.size());
+    bool bAsked = false;
     for (int i = 0; i < nRuns; ++i) {
         const AutoSaveManager::CrashedRun& run = vRuns[i];
         if (!pManager->ClaimRun(run)) {
@@ -607,8 +608,9 @@ bool MainWindow::OfferCrashRecovery()
         QString sQuestion = tr("Fennic recently crashed. Would you like to restore your file?");
         if (nRuns > 1) {
             read = pManager->ReadNewestAutoSave(run);
-            sQuestion = CrashedRunQuestion(read, nRuns, nRuns - i, i == 0);
+            sQuestion = CrashedRunQuestion(read, nRuns, nRuns - i, !bAsked);
         }
+        bAsked = true;
         const int nChoice = ShowModalChoiceBox(tr("Restore"), sQuestion, QStringList{tr("Restore"), tr("Don't Restore")},
                                                false, ModalIconQuestion);
         if (nChoice != 0) {

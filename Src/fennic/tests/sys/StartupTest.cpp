@@ -1439,8 +1439,14 @@ TEST_F(StartupRun, SeveralKilledRunsAreEachOfferedAndRestorableAndNoneIsDeletedU
     const KilledWork& other = first.nTriangles == SliverCount ? cRun : aRun;
     ASSERT_GE(vShown.size(), 1u);
     EXPECT_EQ(vShown[0].first.toStdString(), "Restore");
-    EXPECT_TRUE(vShown[0].second.contains(first.sName)) << "the box names the run's objects: "
-                                                        << vShown[0].second.toStdString();
+    EXPECT_TRUE(vShown[0].second.startsWith(
+        QStringLiteral("Fennic recently crashed with 2 files open. Would you like to restore the newest one?")))
+        << vShown[0].second.toStdString();
+    EXPECT_TRUE(vShown[0].second.contains(QStringLiteral("Auto-saved ")) && vShown[0].second.contains(first.sName))
+        << "the box names the run's auto-save and objects: " << vShown[0].second.toStdString();
+    EXPECT_TRUE(vShown[0].second.endsWith(
+        QStringLiteral("If you restore it, the other file is offered the next time Fennic starts.")))
+        << vShown[0].second.toStdString();
     EXPECT_EQ(vShown.size(), 2u) << "the Restore box once, then the close's question";
     EXPECT_TRUE(bOtherKept) << "the work of " << other.pName << ", not offered yet, stays";
     EXPECT_TRUE(Kept(other)) << "and stays after D's close";
@@ -1465,6 +1471,80 @@ TEST_F(StartupRun, SeveralKilledRunsAreEachOfferedAndRestorableAndNoneIsDeletedU
     EXPECT_TRUE(Kept(other)) << "restored, kept until saved";
     AutoSaveManager::GetInstance()->ReleaseRecoveredAutoSaves();
     EXPECT_TRUE(Gone(other));
+}
+
+// Two runs killed, each leaving its auto-saves and its lock (a box, then a
+// scan's strip, auto-saved later): "Don't Restore" on the newest lets its
+// work and lock go and the same start offers the other, whose box says it is
+// the next; "Restore" there brings that one back. The real boxes.
+TEST_F(StartupRun, DontRestoreLetsAKilledRunsWorkGoAndTheSameStartOffersTheNext)
+{
+    REQUIRE_DISPLAY();
+    const UserHome home("let_go_home");
+    const QString sModels = NewFolder("let_go_models");
+    const QString sSlivers = WriteSlivers(sModels), sCube = WriteCube10(sModels);
+    const QString sFolder = AbstractUI::GetAutoSavePath(true);
+    // The killed runs' scenes, as the window auto-saves them.
+    std::vector<std::shared_ptr<fc::SceneArchive>> vScenes;
+    ExitLoopWith(0, [&] {
+        fc::MainWindow* pWindow = fc::MainWindow::GetInstance();
+        for (const QString& sModel : {sCube, sSlivers}) {
+            ASSERT_TRUE(pWindow->GetDocument().OpenFile(sModel));
+            pWindow->OnForceAutosaveGeneration();
+            vScenes.push_back(AutoSaveManager::GetInstance()->TakeNextArchive());
+        }
+    });
+    m_Presenter.vAnswers = {1, 1};  // "Don't Save", should an open ask
+    EXPECT_EQ(Run({sCube.toStdString()}), 0);
+    ASSERT_EQ(vScenes.size(), 2u);
+    const uint32_t vRuns[] = {601, 603};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(vScenes[i], nullptr);
+        AutoSaveManager run;
+        const QDateTime written = QDateTime::currentDateTime().addSecs(60 * (i - 10));
+        run.SetProcessID([&] { return vRuns[i]; });
+        run.SetClock([written] { return written; });
+        ASSERT_TRUE(run.AutoSaveFile(vScenes[i]));
+        QFile file(sFolder + AutoSaveManager::FormatFileName(vRuns[i], written));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(written, QFileDevice::FileModificationTime));
+        // Its lock, which no one holds any more.
+        fc::test::WriteTextFile(AutoSaveManager::RunLockPath(sFolder, vRuns[i]), "");
+    }
+
+    const RealBoxes real;
+    std::unique_ptr<BoxAnswerer> pBoxes;
+    m_Services.probeOpenGL = [&] {
+        pBoxes = std::make_unique<BoxAnswerer>(std::vector<std::pair<QString, QString>>{
+            {QStringLiteral("Restore"), QStringLiteral("Don't Restore")},
+            {QStringLiteral("Restore"), QStringLiteral("Restore")}});
+        return FullOpenGL();
+    };
+    RestoredModel restored;
+    bool bNewestGone = false, bOtherKept = false;
+    ExitLoopWith(0, [&] {
+        restored = ModelInTheScene();
+        bNewestGone = !QFileInfo::exists(AutoSaveManager::RunLockPath(sFolder, 603)) &&
+                      QDir(sFolder).entryList(QStringList{QStringLiteral("autosave_603_*")}).isEmpty();
+        bOtherKept = QFileInfo::exists(AutoSaveManager::RunLockPath(sFolder, 601)) &&
+                     QDir(sFolder).entryList(QStringList{QStringLiteral("autosave_601_*")}).size() == 1;
+    });
+    EXPECT_EQ(Run({}), 0);
+    const std::vector<std::pair<QString, QString>> vShown = pBoxes->vShown;
+    pBoxes.reset();
+    ASSERT_EQ(vShown.size(), 2u);
+    EXPECT_TRUE(vShown[0].second.startsWith(QStringLiteral("Fennic recently crashed with 2 files open.")))
+        << vShown[0].second.toStdString();
+    EXPECT_TRUE(vShown[0].second.contains(QStringLiteral("slivers"))) << vShown[0].second.toStdString();
+    EXPECT_TRUE(vShown[1].second.startsWith(
+        QStringLiteral("Would you like to restore the next file Fennic had open when it crashed?")))
+        << vShown[1].second.toStdString();
+    EXPECT_TRUE(vShown[1].second.contains(QStringLiteral("cube10"))) << vShown[1].second.toStdString();
+    EXPECT_FALSE(vShown[1].second.contains(QStringLiteral("next time"))) << "no other run is left";
+    EXPECT_EQ(restored.nTriangles, 12u) << "the box is restored";
+    EXPECT_TRUE(bNewestGone) << "the strip's run, let go, went with its lock";
+    EXPECT_TRUE(bOtherKept) << "the restored work stays until saved";
+    AutoSaveManager::GetInstance()->ReleaseRecoveredAutoSaves();
+    EXPECT_TRUE(QDir(sFolder).entryList(QStringList{QStringLiteral("autosave_*")}).isEmpty());
 }
 
 // ---- The folder check's answers ---------------------------------------------------
