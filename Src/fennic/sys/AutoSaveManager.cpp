@@ -213,8 +213,8 @@ void AutoSaveManager::WriteShutdownKey()
     {
         std::lock_guard<std::mutex> lock(m_RecoveredMutex);
         bKeepAll = m_bRecoveredPending && !m_bRecoveredRun;
-        bOwnRunOffered = m_bRecoveredPending && m_bRecoveredRun && m_bRecoveredLocked &&
-                         m_nRecoveredID == GetProcessID();
+        bOwnRunOffered =
+            m_bRecoveredPending && m_bRecoveredRun && m_bRecoveredLocked && m_nRecoveredID == GetProcessID();
         vRecovered = m_vRecovered;
     }
     if (!bKeepAll) {

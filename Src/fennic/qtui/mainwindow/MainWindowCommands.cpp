@@ -563,8 +563,9 @@ QString StoredObjectNames(const std::shared_ptr<SceneArchive>& pArchive)
 // takes a name for markup.
 QString CrashedRunQuestion(const AutoSaveManager::ReadAutoSave& read, int nRuns, int nLeft, bool bFirst)
 {
-    QString sText = bFirst ? QObject::tr("Fennic recently crashed with %1 files open. Would you like to restore the "
-                                         "newest one?")
+    QString sText = bFirst ? QObject::tr(
+                                 "Fennic recently crashed with %1 files open. Would you like to restore the "
+                                 "newest one?")
                                  .arg(nRuns)
                            : QObject::tr("Would you like to restore the next file Fennic had open when it crashed?");
     const QString sTime = read.written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -611,8 +612,8 @@ bool MainWindow::OfferCrashRecovery()
             sQuestion = CrashedRunQuestion(read, nRuns, nRuns - i, !bAsked);
         }
         bAsked = true;
-        const int nChoice = ShowModalChoiceBox(tr("Restore"), sQuestion, QStringList{tr("Restore"), tr("Don't Restore")},
-                                               false, ModalIconQuestion);
+        const int nChoice = ShowModalChoiceBox(
+            tr("Restore"), sQuestion, QStringList{tr("Restore"), tr("Don't Restore")}, false, ModalIconQuestion);
         if (nChoice != 0) {
             pManager->LetRunGo(run);
             continue;

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstring>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -563,47 +564,48 @@ TEST_F(AutoSaveTest, RunsJustKilledCountAsEndedAndNoStartDeletesTheirWorkUnoffer
 
 // ---- Several runs ended ---------------------------------------------------------------
 
-// The runs of the table below, each a process of its own that auto-saved
+// The runs of the cases below, each a process of its own that auto-saved
 // (complete archives holding its process id) and then ran on, was killed, or
 // closed (leaving nothing), or an older program's run that left no lock.
+// Written as "<name><end><auto-saves>@<minute of the newest>" separated by
+// blanks, the end one of r (running: it holds its lock), k (killed: its lock
+// left free), u (killed before its first auto-save: a free lock only), c
+// (closed: nothing left but the keys) and n (no lock); "Ak2@10 Bc". The names
+// stand for fixed process ids, O for the id of the start.
 class RunsInOneFolder
 {
 public:
-    enum class End
+    static uint32_t ProcessID(char cName)
     {
-        Running,         // holds its lock
-        Killed,          // its lock left free
-        KilledUnsaved,   // killed before its first auto-save: a free lock only
-        Closed,          // nothing left but the keys
-        NoLock,          // an older program's run: auto-saves only
-    };
-    struct Run
-    {
-        char cName;
-        uint32_t nProcessID;
-        End end;
-        int nSaves;
-        int nMinute;  // when it wrote its newest
-    };
+        const std::string sNames = "ABCUVO";
+        const uint32_t vIDs[] = {601, 602, 603, 701, 702, 4312};
+        const size_t n = sNames.find(cName);
+        return n == std::string::npos ? 0 : vIDs[n];
+    }
 
-    RunsInOneFolder(const QString& sFolder, const std::vector<Run>& vRuns) : m_sFolder(sFolder), m_vRuns(vRuns)
+    RunsInOneFolder(const QString& sFolder, const std::string& sRuns) : m_sFolder(sFolder)
     {
-        for (const Run& run : m_vRuns) {
-            if (run.end == End::Running || run.end == End::Killed || run.end == End::KilledUnsaved) {
+        std::istringstream runs(sRuns);
+        for (std::string sRun; runs >> sRun;) {
+            Run run{sRun[0], sRun.size() > 1 ? sRun[1] : 'c', 0};
+            int nMinute = 0;
+            if (sRun.size() > 2) {
+                std::sscanf(sRun.c_str() + 2, "%d@%d", &run.nSaves, &nMinute);
+            }
+            m_vRuns.push_back(run);
+            const uint32_t nProcessID = ProcessID(run.cName);
+            if (run.cEnd == 'r' || run.cEnd == 'k' || run.cEnd == 'u') {
                 m_vProcesses.push_back(
-                    std::make_unique<OtherRunHoldingALock>(AutoSaveManager::RunLockPath(sFolder, run.nProcessID)));
-                if (run.end != End::Running) {
+                    std::make_unique<OtherRunHoldingALock>(AutoSaveManager::RunLockPath(sFolder, nProcessID)));
+                if (run.cEnd != 'r') {
                     m_vProcesses.back()->Kill();
                 }
             }
-            if (run.end == End::Closed || run.end == End::KilledUnsaved) {
-                continue;
-            }
             std::shared_ptr<fc::SceneArchive> pArchive = CreateSceneArchive();
-            pArchive->NewDataBlock()->GetSerializer().WriteInt(static_cast<int32_t>(run.nProcessID));
+            pArchive->NewDataBlock()->GetSerializer().WriteInt(static_cast<int32_t>(nProcessID));
             for (int i = 0; i < run.nSaves; ++i) {
-                const QDateTime written = FirstSave.addSecs(60 * run.nMinute - 10 * (run.nSaves - 1 - i));
-                const QString sPath = m_sFolder + AutoSaveManager::FormatFileName(run.nProcessID, written);
+                const QDateTime written = FirstSave.addSecs(60 * nMinute - 10 * (run.nSaves - 1 - i));
+                const QString sPath = m_sFolder + AutoSaveManager::FormatFileName(nProcessID, written);
                 EXPECT_TRUE(pArchive->WriteSingleFile(AbstractUI::ToUtf8String(sPath)));
                 QFile file(sPath);
                 EXPECT_TRUE(file.open(QIODevice::ReadWrite) &&
@@ -623,44 +625,44 @@ public:
     char Name(uint32_t nProcessID) const
     {
         for (const Run& run : m_vRuns) {
-            if (run.nProcessID == nProcessID) {
+            if (ProcessID(run.cName) == nProcessID) {
                 return run.cName;
             }
         }
         return '?';
     }
-    // The runs whose auto-saves are all still there, and those with none
-    // left; each by name.
-    std::string WithWork() const { return Which([](int nLeft, int nSaves) { return nLeft == nSaves; }); }
-    std::string WithoutWork() const { return Which([](int nLeft, int) { return nLeft == 0; }); }
-    std::string WithLock() const
+    // What is left, as "<offered> | <runs whose auto-saves are all there> |
+    // <runs that auto-saved and have none left> | <runs whose lock is there>".
+    std::string Left() const
     {
-        std::string sNames;
+        std::string sAll, sNone, sLocks;
         for (const Run& run : m_vRuns) {
-            if (QFileInfo::exists(AutoSaveManager::RunLockPath(m_sFolder, run.nProcessID))) {
-                sNames += run.cName;
+            const int nLeft =
+                QDir(m_sFolder)
+                    .entryList(
+                        QStringList{QStringLiteral("autosave_%1_*.fnx").arg(static_cast<int>(ProcessID(run.cName)))},
+                        QDir::Files)
+                    .size();
+            if (run.nSaves > 0 && nLeft == run.nSaves) {
+                sAll += run.cName;
+            }
+            if (run.nSaves > 0 && nLeft == 0) {
+                sNone += run.cName;
+            }
+            if (QFileInfo::exists(AutoSaveManager::RunLockPath(m_sFolder, ProcessID(run.cName)))) {
+                sLocks += run.cName;
             }
         }
-        return sNames;
+        return sAll + "|" + sNone + "|" + sLocks;
     }
 
 private:
-    std::string Which(const std::function<bool(int, int)>& test) const
+    struct Run
     {
-        std::string sNames;
-        for (const Run& run : m_vRuns) {
-            if (run.nSaves > 0 && run.end != End::Closed && run.end != End::KilledUnsaved) {
-                const int nLeft =
-                    QDir(m_sFolder)
-                        .entryList(QStringList{QStringLiteral("autosave_%1_*.fnx").arg(run.nProcessID)}, QDir::Files)
-                        .size();
-                if (test(nLeft, run.nSaves)) {
-                    sNames += run.cName;
-                }
-            }
-        }
-        return sNames;
-    }
+        char cName;
+        char cEnd;
+        int nSaves;
+    };
 
     QString m_sFolder;
     std::vector<Run> m_vRuns;
@@ -671,8 +673,7 @@ private:
 // offered in turn and answered from sAnswers ('R' Restore, else Don't
 // Restore) until one is restored, then the start's clean-up. Answers the
 // names of the runs offered; a restored run's work must read back.
-std::string AStart(AutoSaveManager& manager, const RunsInOneFolder& runs, const std::string& sAnswers,
-                   bool bWithAFile)
+std::string AStart(AutoSaveManager& manager, const RunsInOneFolder& runs, const std::string& sAnswers, bool bWithAFile)
 {
     std::string sOffered;
     if (!manager.LastWasCleanShutdown()) {
@@ -702,97 +703,66 @@ std::string AStart(AutoSaveManager& manager, const RunsInOneFolder& runs, const 
 
 // Runs that ended without closing, closed or still run, in several orders:
 // which a start offers, newest first (an earlier run of the start's own
-// process id before all), what stays after its answers, and what the next
-// start offers. The work of a run not yet offered stays; a run let go goes
-// with its lock; a restored run's work stays (and is not offered elsewhere)
-// until let go; a running run's is never offered nor deleted; a lock with no
-// work goes. Runs without locks are told by the keys, as one.
+// process id before all), what is left after its answers, and what the next
+// start offers meanwhile. The work of a run not yet offered stays; a run let
+// go goes with its lock; a restored run's work stays (and is not offered
+// elsewhere) until let go; a running run's is never offered nor deleted; a
+// lock with no work goes. Runs without locks are told by the keys, as one.
 TEST_F(AutoSaveTest, EachRunThatEndedWithoutClosingIsOfferedAndNothingUnofferedIsDeleted)
 {
-    using End = RunsInOneFolder::End;
-    const uint32_t A = 601, B = 602, C = 603, U = 701, V = 702, Own = 4312;
     const struct
     {
         const char* pLabel;
-        std::vector<RunsInOneFolder::Run> vRuns;
-        QVariant startup, shutdown;
+        const char* pRuns;         // RunsInOneFolder
+        char cStartup, cShutdown;  // the keys' runs, '-' for none
         bool bWithAFile;
-        const char* pAnswers;
-        const char* pOffered;
-        const char* pWithWork;     // after the start
-        const char* pWithoutWork;  // after the start
-        const char* pLocks;        // after the start
-        const char* pNextOffered;  // while this start runs
+        const char* pAnswers;  // R Restore, D Don't Restore (the rest too)
+        // Offered | runs with all their work | runs with none | locks | the next start offers.
+        const char* pOutcome;
     } cases[] = {
-        {"A and C killed, B closed; C restored",
-         {{'A', A, End::Killed, 2, 10}, {'B', B, End::Closed, 0, 15}, {'C', C, End::Killed, 3, 20}},
-         QVariant(C), QVariant(B), false, "R", "C", "AC", "", "AC", "A"},
-        {"A and C killed, B closed; both let go",
-         {{'A', A, End::Killed, 2, 10}, {'B', B, End::Closed, 0, 15}, {'C', C, End::Killed, 3, 20}},
-         QVariant(C), QVariant(B), false, "DD", "CA", "", "AC", "", ""},
-        {"A and C killed, B closed; C let go, A restored",
-         {{'A', A, End::Killed, 2, 10}, {'B', B, End::Closed, 0, 15}, {'C', C, End::Killed, 3, 20}},
-         QVariant(C), QVariant(B), false, "DR", "CA", "A", "C", "A", ""},
-        {"a start with a file: A let go, C restored",
-         {{'A', A, End::Killed, 2, 30}, {'C', C, End::Killed, 1, 20}},
-         QVariant(C), QVariant(), true, "DR", "AC", "C", "A", "C", ""},
-        {"a start with a file: the first restored",
-         {{'A', A, End::Killed, 2, 30}, {'C', C, End::Killed, 1, 20}},
-         QVariant(C), QVariant(), true, "R", "A", "AC", "", "AC", "C"},
-        {"A killed, B running, C killed before it auto-saved",
-         {{'A', A, End::Killed, 1, 5}, {'B', B, End::Running, 2, 30}, {'C', C, End::KilledUnsaved, 0, 40}},
-         QVariant(C), QVariant(), false, "D", "A", "B", "A", "B", ""},
-        {"B closed after A was killed (the keys name B twice)",
-         {{'A', A, End::Killed, 1, 10}, {'B', B, End::Closed, 0, 20}},
-         QVariant(B), QVariant(B), false, "", "A", "", "A", "", ""},
-        {"an earlier run of this process id and a later one killed",
-         {{'O', Own, End::Killed, 1, 5}, {'A', A, End::Killed, 1, 50}},
-         QVariant(A), QVariant(), false, "R", "O", "OA", "", "OA", "A"},
-        {"an earlier run of this process id let go, the next restored",
-         {{'O', Own, End::Killed, 2, 5}, {'A', A, End::Killed, 1, 50}},
-         QVariant(A), QVariant(), false, "DR", "OA", "A", "O", "OA", ""},
-        {"older program's runs, the keys telling a crash, let go",
-         {{'U', U, End::NoLock, 2, 10}, {'V', V, End::NoLock, 1, 20}},
-         QVariant(V), QVariant(), false, "", "V", "", "UV", "", ""},
-        {"older program's runs after a crash, a start with a file: the last one's stays",
-         {{'U', U, End::NoLock, 2, 10}, {'V', V, End::NoLock, 1, 20}},
-         QVariant(V), QVariant(), true, "", "V", "V", "U", "", "V"},
-        {"an older program's run closed beside a killed run",
-         {{'U', U, End::NoLock, 1, 30}, {'A', A, End::Killed, 1, 10}},
-         QVariant(U), QVariant(U), false, "D", "A", "", "UA", "", ""},
-        {"an older program's run crashed and a killed run, the older one restored",
-         {{'U', U, End::NoLock, 1, 30}, {'A', A, End::Killed, 1, 10}},
-         QVariant(U), QVariant(), false, "R", "U", "UA", "", "A", "UA"},
+        {"A and C killed, B closed; C restored", "Ak2@10 Bc Ck3@20", 'C', 'B', false, "R", "C|AC||AC|A"},
+        {"A and C killed, B closed; both let go", "Ak2@10 Bc Ck3@20", 'C', 'B', false, "DD", "CA||AC||"},
+        {"A and C killed, B closed; C let go, A restored", "Ak2@10 Bc Ck3@20", 'C', 'B', false, "DR", "CA|A|C|A|"},
+        {"with a file: A let go, C restored", "Ak2@30 Ck1@20", 'C', '-', true, "DR", "AC|C|A|C|"},
+        {"with a file: the newest restored", "Ak2@30 Ck1@20", 'C', '-', true, "R", "A|AC||AC|C"},
+        {"A killed, B running, C killed before saving", "Ak1@5 Br2@30 Cu", 'C', '-', false, "D", "A|B|A|B|"},
+        {"B closed after A was killed", "Ak1@10 Bc", 'B', 'B', false, "", "A||A||"},
+        {"an earlier run of this id and a later one", "Ok1@5 Ak1@50", 'A', '-', false, "R", "O|OA||OA|A"},
+        {"an earlier run of this id let go", "Ok2@5 Ak1@50", 'A', '-', false, "DR", "OA|A|O|OA|"},
+        {"older program's runs after a crash", "Un2@10 Vn1@20", 'V', '-', false, "", "V||UV||"},
+        {"older program's runs, a start with a file", "Un2@10 Vn1@20", 'V', '-', true, "", "V|V|U||V"},
+        {"an older program's run closed, A killed", "Un1@30 Ak1@10", 'U', 'U', false, "", "A||UA||"},
+        {"an older program's run crashed, A killed", "Un1@30 Ak1@10", 'U', '-', false, "R", "U|UA||A|UA"},
     };
     const UserMode user("several_runs_home");
     m_sFolder = AbstractUI::GetAutoSavePath(true);
+    auto Key = [](char cRun) { return cRun == '-' ? QVariant() : QVariant(RunsInOneFolder::ProcessID(cRun)); };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pLabel);
         QDir(m_sFolder).removeRecursively();
         QDir().mkpath(m_sFolder);
-        SetKey("AutoSave/Startup", c.startup);
-        SetKey("AutoSave/Shutdown", c.shutdown);
+        SetKey("AutoSave/Startup", Key(c.cStartup));
+        SetKey("AutoSave/Shutdown", Key(c.cShutdown));
         SetKey("AutoSave/MostRecent", QVariant());
-        const RunsInOneFolder runs(m_sFolder, c.vRuns);
+        const RunsInOneFolder runs(m_sFolder, c.pRuns);
         AutoSaveManager start;
         start.SetProcessID([] { return 4312u; });
         start.SetProcessRunning([](uint32_t) { return false; });
         start.SetWriterTimings(60000, 1000);
-        EXPECT_EQ(AStart(start, runs, c.pAnswers, c.bWithAFile), c.pOffered);
-        EXPECT_EQ(runs.WithWork(), c.pWithWork);
-        EXPECT_EQ(runs.WithoutWork(), c.pWithoutWork);
-        // An earlier run's lock of this process id is this run's own now.
-        EXPECT_EQ(runs.WithLock(), c.pLocks);
+        const std::string sOffered = AStart(start, runs, c.pAnswers, c.bWithAFile);
         AutoSaveManager next;
         next.SetProcessID([] { return 4313u; });
         next.SetProcessRunning([](uint32_t) { return false; });
-        EXPECT_EQ(runs.Names(next.FindCrashedRuns()), c.pNextOffered) << "the next start";
-        // The restored work goes when saved or let go, and with it its run.
+        EXPECT_EQ(sOffered + "|" + runs.Left() + "|" + runs.Names(next.FindCrashedRuns()), c.pOutcome);
+        // The restored work goes when saved or let go, and with it its run's
+        // lock (unless it is the start's own).
         if (start.HasRecoveredAutoSaves()) {
             start.ReleaseRecoveredAutoSaves();
-            const char cRestored = c.pOffered[std::strlen(c.pOffered) - 1];
-            EXPECT_NE(runs.WithoutWork().find(cRestored), std::string::npos) << "released";
-            EXPECT_EQ(runs.WithLock().find(cRestored), cRestored == 'O' ? 0 : std::string::npos);
+            const char cRestored = sOffered.back();
+            const std::string sLeft = runs.Left();
+            const size_t nNone = sLeft.find('|') + 1, nLocks = sLeft.find('|', nNone) + 1;
+            EXPECT_NE(sLeft.substr(nNone, nLocks - nNone).find(cRestored), std::string::npos) << "released";
+            EXPECT_EQ(sLeft.substr(nLocks).find(cRestored) == std::string::npos, cRestored != 'O') << sLeft;
         }
         start.WriteShutdownKey();
     }
@@ -803,10 +773,9 @@ TEST_F(AutoSaveTest, EachRunThatEndedWithoutClosingIsOfferedAndNothingUnofferedI
 // whatever it answers; each run is offered once.
 TEST_F(AutoSaveTest, TwoStartsAtOnceNeverOfferOrDeleteTheSameRun)
 {
-    using End = RunsInOneFolder::End;
     const UserMode user("two_starts_home");
     m_sFolder = AbstractUI::GetAutoSavePath(true);
-    const RunsInOneFolder runs(m_sFolder, {{'A', 601, End::Killed, 1, 10}, {'C', 603, End::Killed, 2, 20}});
+    const RunsInOneFolder runs(m_sFolder, "Ak1@10 Ck2@20");
     AutoSaveManager first, second;
     first.SetProcessID([] { return 4312u; });
     second.SetProcessID([] { return 4313u; });
@@ -825,18 +794,16 @@ TEST_F(AutoSaveTest, TwoStartsAtOnceNeverOfferOrDeleteTheSameRun)
     ASSERT_TRUE(second.ClaimRun(vSecond[0]));
     second.LetRunGo(vSecond[0]);
     second.WriteStartupKey(true);
-    EXPECT_EQ(runs.WithWork(), "C");
-    EXPECT_EQ(runs.WithLock(), "C");
+    EXPECT_EQ(runs.Left(), "C|A|C");
     // The first restores C; A, let go meanwhile, cannot be had there.
     const AutoSaveManager::ReadAutoSave read = first.ReadNewestAutoSave(vFirst[0]);
     ASSERT_NE(read.pArchive, nullptr);
     first.KeepRecoveredAutoSaves(vFirst[0], read.sName, true);
     EXPECT_FALSE(first.ClaimRun(vFirst[1])) << "A was let go";
     first.WriteStartupKey(false);
-    EXPECT_EQ(runs.WithWork(), "C");
+    EXPECT_EQ(runs.Left(), "C|A|C");
     first.ReleaseRecoveredAutoSaves();
-    EXPECT_EQ(runs.WithoutWork(), "AC");
-    EXPECT_EQ(runs.WithLock(), "");
+    EXPECT_EQ(runs.Left(), "|AC|");
 }
 
 // A restored run's work stays until the restoring run has auto-saved the
@@ -845,14 +812,13 @@ TEST_F(AutoSaveTest, TwoStartsAtOnceNeverOfferOrDeleteTheSameRun)
 // run's clean close the next start offers it again.
 TEST_F(AutoSaveTest, RestoredWorkGoesOnceTheRestoringRunAutoSavesItAndAFailedRestoreIsOfferedAgain)
 {
-    using End = RunsInOneFolder::End;
     const UserMode user("restored_home");
     m_sFolder = AbstractUI::GetAutoSavePath(true);
     for (const bool bReadable : {true, false}) {
         SCOPED_TRACE(bReadable ? "restored" : "its auto-save cannot be read");
         QDir(m_sFolder).removeRecursively();
         QDir().mkpath(m_sFolder);
-        const RunsInOneFolder runs(m_sFolder, {{'A', 601, End::Killed, 2, 10}});
+        const RunsInOneFolder runs(m_sFolder, "Ak2@10");
         if (!bReadable) {
             for (const QString& sName : QDir(m_sFolder).entryList(QStringList{QStringLiteral("autosave_601_*")})) {
                 fc::test::WriteTextFile(m_sFolder + sName, "damaged");
@@ -861,17 +827,23 @@ TEST_F(AutoSaveTest, RestoredWorkGoesOnceTheRestoringRunAutoSavesItAndAFailedRes
         AutoSaveManager start;
         start.SetProcessID([] { return 4312u; });
         start.SetProcessRunning([](uint32_t) { return false; });
-        start.SetWriterTimings(60000, 1000);
+        start.SetWriterTimings(0, 10);
         const std::vector<AutoSaveManager::CrashedRun> vRuns = start.FindCrashedRuns();
         ASSERT_EQ(runs.Names(vRuns), "A");
         ASSERT_TRUE(start.ClaimRun(vRuns[0]));
         const AutoSaveManager::ReadAutoSave read = start.ReadNewestAutoSave(vRuns[0]);
         EXPECT_EQ(read.pArchive != nullptr, bReadable);
         start.KeepRecoveredAutoSaves(vRuns[0], read.sName, read.pArchive != nullptr);
+        // The writer auto-saves the restored scene.
+        start.EnqueueArchive(CreateSceneArchive());
         start.WriteStartupKey(false);
-        ASSERT_TRUE(start.AutoSaveFile(CreateSceneArchive()));
-        EXPECT_EQ(runs.WithWork(), bReadable ? "" : "A");
-        EXPECT_EQ(runs.WithLock(), bReadable ? "" : "A");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (start.GetQueueLength() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        start.StopWriter();
+        EXPECT_EQ(Files().filter(QStringLiteral("autosave_4312_")).size(), 1);
+        EXPECT_EQ(runs.Left(), bReadable ? "|A|" : "A||A");
         start.WriteShutdownKey();
         AutoSaveManager next;
         next.SetProcessID([] { return 4313u; });

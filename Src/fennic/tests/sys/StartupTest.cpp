@@ -1419,7 +1419,8 @@ TEST_F(StartupRun, SeveralKilledRunsAreEachOfferedAndRestorableAndNoneIsDeletedU
     m_Services.probeOpenGL = [&] {
         pBoxes = std::make_unique<BoxAnswerer>(std::vector<std::pair<QString, QString>>{
             {QStringLiteral("Restore"), QStringLiteral("Restore")},
-            {QStringLiteral("Save changes to the current Fennic document before exiting?"), QStringLiteral("Don't Save")}});
+            {QStringLiteral("Save changes to the current Fennic document before exiting?"),
+             QStringLiteral("Don't Save")}});
         return FullOpenGL();
     };
     RestoredModel first;
@@ -1454,8 +1455,8 @@ TEST_F(StartupRun, SeveralKilledRunsAreEachOfferedAndRestorableAndNoneIsDeletedU
 
     // E, without a file: the one-run box, "Restore".
     m_Services.probeOpenGL = [&] {
-        pBoxes = std::make_unique<BoxAnswerer>(std::vector<std::pair<QString, QString>>{
-            {QStringLiteral("Restore"), QStringLiteral("Restore")}});
+        pBoxes = std::make_unique<BoxAnswerer>(
+            std::vector<std::pair<QString, QString>>{{QStringLiteral("Restore"), QStringLiteral("Restore")}});
         return FullOpenGL();
     };
     RestoredModel second;
@@ -1514,9 +1515,9 @@ TEST_F(StartupRun, DontRestoreLetsAKilledRunsWorkGoAndTheSameStartOffersTheNext)
     const RealBoxes real;
     std::unique_ptr<BoxAnswerer> pBoxes;
     m_Services.probeOpenGL = [&] {
-        pBoxes = std::make_unique<BoxAnswerer>(std::vector<std::pair<QString, QString>>{
-            {QStringLiteral("Restore"), QStringLiteral("Don't Restore")},
-            {QStringLiteral("Restore"), QStringLiteral("Restore")}});
+        pBoxes = std::make_unique<BoxAnswerer>(
+            std::vector<std::pair<QString, QString>>{{QStringLiteral("Restore"), QStringLiteral("Don't Restore")},
+                                                     {QStringLiteral("Restore"), QStringLiteral("Restore")}});
         return FullOpenGL();
     };
     RestoredModel restored;
