@@ -1,8 +1,9 @@
 // Auto-save with an injected clock and process id: file names, pruning, the
-// clean-shutdown check, complete writes, recovery, deletion at start (all of
-// it, or all but the last ended run's work, never a file being written), the
-// writer thread, and the runs' locks (held by other processes here) that tell
-// a running run from one that ended.
+// clean-shutdown check, complete writes, recovery, deletion at start (never a
+// file being written, nor the work of a run that ended without closing before
+// it was offered), the writer thread, the runs' locks (held by other
+// processes here) that tell a running run from one that ended, and several
+// ended runs, each offered in turn.
 
 #include <gtest/gtest.h>
 
