@@ -5,6 +5,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <map>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -68,6 +69,39 @@ bool IsTemporaryName(const QString& sName)
 void RemoveUnlessWritten(const QString& sPath)
 {
     xgm::AtomicFileWriter::RemoveUnlessHeld(xgm::AbstractUI::ToUtf8String(sPath));
+}
+
+// Whether the keys tell that the last run to start did not close (the runs
+// that left no lock are judged so).
+bool KeysTellACrash(bool bLog)
+{
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    if (!pSettings->contains(QLatin1String(StartupKey))) {
+        return false;
+    }
+    if (!pSettings->contains(QLatin1String(ShutdownKey))) {
+        if (bLog) {
+            fcLog::Printf(
+                "[AutoSaveManager::LastWasCleanShutdown] found Startup but not Shutdown key. Assuming crash.");
+        }
+        return true;
+    }
+    const uint32_t nStartup = pSettings->value(QLatin1String(StartupKey)).toUInt();
+    const uint32_t nShutdown = pSettings->value(QLatin1String(ShutdownKey)).toUInt();
+    if (nStartup == nShutdown) {
+        return false;
+    }
+    if (nStartup != 0 && bLog) {
+        fcLog::Printf("[AutoSaveManager::LastWasCleanShutdown] last startup pid: %d  shutdown pid: %d",
+                      static_cast<int>(nStartup), static_cast<int>(nShutdown));
+    }
+    return true;
+}
+
+QString ReadMostRecentKey()
+{
+    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
+    return pSettings->value(QLatin1String(MostRecentKey)).toString();
 }
 
 std::shared_ptr<fc::SceneArchive> ReadArchive(const QString& sPath)
@@ -144,11 +178,7 @@ void AutoSaveManager::WriteStartupKey(bool bDeleteOlder)
         fcLog::Printf("[AutoSaveManager] could not lock %s: other runs tell this one by its process id",
                       sLock.toUtf8().constData());
     }
-    if (bDeleteOlder) {
-        DeleteAllAutoSaves();
-    } else {
-        DeleteAutoSavesOfOlderRuns();
-    }
+    CleanUpAtStart(!bDeleteOlder);
     if (!m_pWriter->isRunning()) {
         {
             std::lock_guard<std::mutex> lock(m_StopMutex);
@@ -172,67 +202,267 @@ void AutoSaveManager::WriteShutdownKey()
     // The work was saved or let go: this run's auto-saves are no longer
     // needed, and none is left for the next start to take for a crash's.
     // Recovered auto-saves still kept may carry this run's id (a process id
-    // used again), so then everything stays.
+    // used again): those stay, and when no run was named, everything does.
     QStringList vWritten;
     {
         std::lock_guard<std::mutex> lock(m_WrittenMutex);
         vWritten.swap(m_vWritten);
     }
-    if (!m_bRecoveredPending) {
+    bool bKeepAll = false, bOwnRunOffered = false;
+    QStringList vRecovered;
+    {
+        std::lock_guard<std::mutex> lock(m_RecoveredMutex);
+        bKeepAll = m_bRecoveredPending && !m_bRecoveredRun;
+        bOwnRunOffered =
+            m_bRecoveredPending && m_bRecoveredRun && m_bRecoveredLocked && m_nRecoveredID == GetProcessID();
+        vRecovered = m_vRecovered;
+    }
+    if (!bKeepAll) {
         const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
         for (const QString& sName : vWritten) {
-            QFile::remove(sFolder + sName);
+            if (!vRecovered.contains(sName)) {
+                QFile::remove(sFolder + sName);
+            }
         }
     }
-    m_RunLock.Release(true);
+    // Recovered work neither saved nor let go (its restore failed) is the
+    // work of a run that ended without closing, offered again at a later
+    // start: its files stay, and so does its run's lock, free.
+    ReleaseRecovered(false);
+    m_RunLock.Release(!bOwnRunOffered);
 }
 
 bool AutoSaveManager::LastWasCleanShutdown()
 {
+    return CollectCrashedRuns(true).empty();
+}
+
+std::vector<AutoSaveManager::CrashedRun> AutoSaveManager::FindCrashedRuns()
+{
+    return CollectCrashedRuns(false);
+}
+
+std::vector<AutoSaveManager::CrashedRun> AutoSaveManager::CollectCrashedRuns(bool bLog)
+{
+    std::vector<CrashedRun> vRuns;
     if (xgm::AbstractUI::IsDevelMode()) {
-        return true;
+        return vRuns;
     }
     const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
     QStringList vFiles;
     xgm::AbstractUI::ListFolderContents(sFolder, vFiles);
     // A run that left its lock ended without closing, since a clean close
-    // removes its auto-saves and its lock; a run without a lock is judged by
-    // the keys.
-    bool bUnmarked = false;
+    // removes its auto-saves and its lock; the runs without a lock are
+    // judged by the keys, all as one.
+    struct Found
+    {
+        QString sName;
+        QDateTime written;
+    };
+    std::map<uint32_t, RunState> mStates;
+    std::map<uint32_t, std::vector<Found>> mEnded;
+    std::vector<Found> vUnmarked;
     for (const QString& sName : vFiles) {
         uint32_t nProcessID = 0;
         if (IsTemporaryName(sName) || !ParseAutoSaveProcessID(sName, nProcessID)) {
             continue;
         }
-        const RunState state = StateOfRun(sFolder, nProcessID);
-        if (state == RunState::Ended) {
-            fcLog::Printf("[AutoSaveManager::LastWasCleanShutdown] run %d ended without closing. Assuming crash.",
-                          static_cast<int>(nProcessID));
-            return false;
+        auto state = mStates.find(nProcessID);
+        if (state == mStates.end()) {
+            state = mStates.emplace(nProcessID, StateOfRun(sFolder, nProcessID)).first;
         }
-        bUnmarked = bUnmarked || state == RunState::Unmarked;
+        if (state->second == RunState::Running) {
+            continue;
+        }
+        const Found found{sName, QFileInfo(sFolder + sName).lastModified()};
+        (state->second == RunState::Ended ? mEnded[nProcessID] : vUnmarked).push_back(found);
     }
-    if (!bUnmarked) {
+    auto MakeRun = [](uint32_t nProcessID, bool bLocked, std::vector<Found>& vFound) {
+        std::sort(vFound.begin(), vFound.end(), [](const Found& a, const Found& b) {
+            return a.written != b.written ? a.written > b.written : a.sName > b.sName;
+        });
+        CrashedRun run;
+        run.nProcessID = nProcessID;
+        run.bLocked = bLocked;
+        run.newest = vFound.front().written;
+        for (const Found& found : vFound) {
+            run.vAutoSaves.append(found.sName);
+        }
+        return run;
+    };
+    for (auto& ended : mEnded) {
+        if (bLog) {
+            fcLog::Printf("[AutoSaveManager::LastWasCleanShutdown] run %d ended without closing. Assuming crash.",
+                          static_cast<int>(ended.first));
+        }
+        vRuns.push_back(MakeRun(ended.first, true, ended.second));
+    }
+    if (!vUnmarked.empty() && KeysTellACrash(bLog)) {
+        CrashedRun run = MakeRun(0, false, vUnmarked);
+        const QString sMostRecent = ReadMostRecentKey();
+        ParseAutoSaveProcessID(run.vAutoSaves.contains(sMostRecent) ? sMostRecent : run.vAutoSaves.front(),
+                               run.nProcessID);
+        vRuns.push_back(run);
+    }
+    const uint32_t nOwn = GetProcessID();
+    std::sort(vRuns.begin(), vRuns.end(), [nOwn](const CrashedRun& a, const CrashedRun& b) {
+        const bool bAOwn = a.bLocked && a.nProcessID == nOwn, bBOwn = b.bLocked && b.nProcessID == nOwn;
+        if (bAOwn != bBOwn) {
+            return bAOwn;
+        }
+        if (a.newest != b.newest) {
+            return a.newest > b.newest;
+        }
+        return a.nProcessID < b.nProcessID;
+    });
+    return vRuns;
+}
+
+bool AutoSaveManager::ClaimRun(const CrashedRun& run)
+{
+    if (!run.bLocked) {
         return true;
     }
-    const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
-    if (!pSettings->contains(QLatin1String(StartupKey))) {
-        return true;
+    const std::string sLock =
+        xgm::AbstractUI::ToUtf8String(RunLockPath(xgm::AbstractUI::GetAutoSavePath(true), run.nProcessID));
+    if (run.nProcessID == GetProcessID()) {
+        // An earlier run of this process id: its lock is this run's now.
+        return m_RunLock.Take(sLock);
     }
-    if (!pSettings->contains(QLatin1String(ShutdownKey))) {
-        fcLog::Printf("[AutoSaveManager::LastWasCleanShutdown] found Startup but not Shutdown key. Assuming crash.");
+    if (m_pClaimLock == nullptr) {
+        m_pClaimLock = std::make_unique<AutoSaveRunLock>();
+    }
+    if (!m_pClaimLock->TakeExisting(sLock)) {
         return false;
     }
-    const uint32_t nStartup = pSettings->value(QLatin1String(StartupKey)).toUInt();
-    const uint32_t nShutdown = pSettings->value(QLatin1String(ShutdownKey)).toUInt();
-    if (nStartup == nShutdown) {
-        return true;
+    m_nClaimedID = run.nProcessID;
+    return true;
+}
+
+AutoSaveManager::ReadAutoSave AutoSaveManager::ReadNewestAutoSave(const CrashedRun& run)
+{
+    const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+    const QString sMostRecent = ReadMostRecentKey();
+    QStringList vOrder;
+    if (run.vAutoSaves.contains(sMostRecent)) {
+        vOrder.append(sMostRecent);
     }
-    if (nStartup != 0) {
-        fcLog::Printf("[AutoSaveManager::LastWasCleanShutdown] last startup pid: %d  shutdown pid: %d",
-                      static_cast<int>(nStartup), static_cast<int>(nShutdown));
+    for (const QString& sName : run.vAutoSaves) {
+        if (sName != sMostRecent) {
+            vOrder.append(sName);
+        }
     }
-    return false;
+    for (const QString& sName : vOrder) {
+        if (std::shared_ptr<fc::SceneArchive> pArchive = ReadArchive(sFolder + sName)) {
+            return {pArchive, sName, QFileInfo(sFolder + sName).lastModified()};
+        }
+    }
+    return {};
+}
+
+void AutoSaveManager::LetRunGo(const CrashedRun& run)
+{
+    if (!run.bLocked) {
+        return;
+    }
+    const bool bOwn = run.nProcessID == GetProcessID();
+    // Only a run held here: another start may be offering one it could not
+    // claim.
+    if (!bOwn && (m_pClaimLock == nullptr || !m_pClaimLock->IsHeld() || m_nClaimedID != run.nProcessID)) {
+        return;
+    }
+    const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+    const QString sPrefix = QStringLiteral("autosave_%1_").arg(static_cast<int>(run.nProcessID));
+    QStringList vWritten;
+    {
+        std::lock_guard<std::mutex> lock(m_WrittenMutex);
+        vWritten = m_vWritten;
+    }
+    QStringList vFiles;
+    xgm::AbstractUI::ListFolderContents(sFolder, vFiles, sPrefix);
+    for (const QString& sName : vFiles) {
+        if (sName.startsWith(sPrefix) && !vWritten.contains(sName)) {
+            RemoveUnlessWritten(sFolder + sName);
+        }
+    }
+    if (!bOwn) {
+        m_pClaimLock->Release(true);
+    }
+}
+
+void AutoSaveManager::KeepRecoveredAutoSaves(const CrashedRun& run, const QString& sRestored, bool bRestored)
+{
+    // Work kept before (a restore that failed) is left to be offered again.
+    ReleaseRecovered(false);
+    uint32_t nProcessID = run.nProcessID;
+    if (!run.bLocked && !sRestored.isEmpty()) {
+        ParseAutoSaveProcessID(sRestored, nProcessID);
+    }
+    QStringList vRecovered;
+    for (const QString& sName : run.vAutoSaves) {
+        uint32_t nOf = 0;
+        if (ParseAutoSaveProcessID(sName, nOf) && nOf == nProcessID) {
+            vRecovered.append(sName);
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_RecoveredMutex);
+    m_bRecoveredPending = true;
+    m_bRecoveredRun = true;
+    m_bRecoveredRestored = bRestored;
+    m_bRecoveredLocked = run.bLocked;
+    m_nRecoveredID = nProcessID;
+    m_vRecovered = vRecovered;
+    if (run.bLocked && nProcessID != GetProcessID() && m_nClaimedID == nProcessID) {
+        m_pRecoveredLock = std::move(m_pClaimLock);
+    }
+}
+
+void AutoSaveManager::KeepRecoveredAutoSaves()
+{
+    ReleaseRecovered(false);
+    std::lock_guard<std::mutex> lock(m_RecoveredMutex);
+    m_bRecoveredPending = true;
+}
+
+bool AutoSaveManager::HasRecoveredAutoSaves() const
+{
+    std::lock_guard<std::mutex> lock(m_RecoveredMutex);
+    return m_bRecoveredPending;
+}
+
+void AutoSaveManager::ReleaseRecovered(bool bDelete)
+{
+    QStringList vRecovered;
+    std::unique_ptr<AutoSaveRunLock> pLock;
+    {
+        std::lock_guard<std::mutex> lock(m_RecoveredMutex);
+        if (!m_bRecoveredPending) {
+            return;
+        }
+        m_bRecoveredPending = false;
+        m_bRecoveredRun = false;
+        m_bRecoveredRestored = false;
+        vRecovered.swap(m_vRecovered);
+        pLock = std::move(m_pRecoveredLock);
+    }
+    if (bDelete) {
+        // A process id used again: what this run wrote under a recovered
+        // name is its own.
+        QStringList vWritten;
+        {
+            std::lock_guard<std::mutex> lock(m_WrittenMutex);
+            vWritten = m_vWritten;
+        }
+        const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+        for (const QString& sName : vRecovered) {
+            if (!vWritten.contains(sName)) {
+                RemoveUnlessWritten(sFolder + sName);
+            }
+        }
+    }
+    if (pLock != nullptr) {
+        pLock->Release(bDelete);
+    }
 }
 
 std::shared_ptr<fc::SceneArchive> AutoSaveManager::LoadMostRecentAutoSave()
@@ -293,22 +523,13 @@ bool AutoSaveManager::IsOtherRunningProcessFile(const QString& sFolder, const QS
     return state == RunState::Running || (state == RunState::Unmarked && m_ProcessRunning(nProcessID));
 }
 
-bool AutoSaveManager::IsEndedRunFile(const QString& sFolder, const QString& sName, uint32_t& nProcessID) const
-{
-    return ParseAutoSaveProcessID(sName, nProcessID) && nProcessID != GetProcessID() &&
-           !IsOtherRunningProcessFile(sFolder, sName);
-}
-
-void AutoSaveManager::RemoveFreeRunLocks(const QString& sFolder, bool bKeep, uint32_t nKept) const
+void AutoSaveManager::RemoveFreeRunLocks(const QString& sFolder) const
 {
     const QString sLocks = sFolder + QStringLiteral("runs/");
-    const QString sKept = bKeep ? QFileInfo(RunLockPath(sFolder, nKept)).fileName() : QString();
     QStringList vLocks;
     xgm::AbstractUI::ListFolderContents(sLocks, vLocks);
     for (const QString& sName : vLocks) {
-        if (sName != sKept) {
-            RemoveUnlessWritten(sLocks + sName);
-        }
+        RemoveUnlessWritten(sLocks + sName);
     }
 }
 
@@ -322,53 +543,121 @@ void AutoSaveManager::DeleteAllAutoSaves()
             RemoveUnlessWritten(sFolder + sName);
         }
     }
-    RemoveFreeRunLocks(sFolder, false, 0);
+    RemoveFreeRunLocks(sFolder);
 }
 
 void AutoSaveManager::DeleteAutoSavesOfOlderRuns()
 {
+    CleanUpAtStart(true);
+}
+
+void AutoSaveManager::CleanUpAtStart(bool bKeepOneUnmarkedRun)
+{
     const QString sFolder = xgm::AbstractUI::GetAutoSavePath(true);
+    const uint32_t nOwn = GetProcessID();
     QStringList vFiles;
     xgm::AbstractUI::ListFolderContents(sFolder, vFiles);
-    // The ended run whose work the crash check offers: that of "MostRecent",
-    // else that of the newest auto-save of an ended run.
-    QString sMostRecent;
+    QStringList vKeep;
     {
-        const std::unique_ptr<QSettings> pSettings = fc::OpenApplicationSettings();
-        sMostRecent = pSettings->value(QLatin1String(MostRecentKey)).toString();
+        std::lock_guard<std::mutex> lock(m_WrittenMutex);
+        vKeep = m_vWritten;
     }
+    bool bRecoveredUnmarked = false;
+    uint32_t nRecovered = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_RecoveredMutex);
+        vKeep += m_vRecovered;
+        bRecoveredUnmarked = m_bRecoveredPending && m_bRecoveredRun && !m_bRecoveredLocked;
+        nRecovered = m_nRecoveredID;
+    }
+    std::map<uint32_t, RunState> mStates;
+    auto State = [&](uint32_t nProcessID) {
+        auto state = mStates.find(nProcessID);
+        if (state == mStates.end()) {
+            state = mStates.emplace(nProcessID, StateOfRun(sFolder, nProcessID)).first;
+        }
+        return state->second;
+    };
+    // An auto-save of another run without a lock whose process is gone.
+    auto IsEndedUnmarked = [&](const QString& sName, uint32_t& nProcessID) {
+        return ParseAutoSaveProcessID(sName, nProcessID) && nProcessID != nOwn &&
+               State(nProcessID) == RunState::Unmarked && !m_ProcessRunning(nProcessID);
+    };
+    // Of the runs without a lock, the one restored, else that of
+    // "MostRecent", else that of the newest auto-save stays when asked.
+    bool bKept = false;
     uint32_t nKept = 0;
-    bool bKept = vFiles.contains(sMostRecent) && IsEndedRunFile(sFolder, sMostRecent, nKept);
-    if (!bKept) {
-        QDateTime newest;
-        for (const QString& sName : vFiles) {
-            uint32_t nProcessID = 0;
-            if (IsEndedRunFile(sFolder, sName, nProcessID)) {
-                const QDateTime modified = QFileInfo(sFolder + sName).lastModified();
-                if (!bKept || modified > newest) {
-                    bKept = true;
-                    nKept = nProcessID;
-                    newest = modified;
+    if (bKeepOneUnmarkedRun) {
+        const QString sMostRecent = ReadMostRecentKey();
+        if (bRecoveredUnmarked) {
+            bKept = true;
+            nKept = nRecovered;
+        } else if (vFiles.contains(sMostRecent) && IsEndedUnmarked(sMostRecent, nKept)) {
+            bKept = true;
+        } else {
+            QDateTime newest;
+            for (const QString& sName : vFiles) {
+                uint32_t nProcessID = 0;
+                if (!IsTemporaryName(sName) && IsEndedUnmarked(sName, nProcessID)) {
+                    const QDateTime modified = QFileInfo(sFolder + sName).lastModified();
+                    if (!bKept || modified > newest) {
+                        bKept = true;
+                        nKept = nProcessID;
+                        newest = modified;
+                    }
                 }
             }
         }
     }
     for (const QString& sName : vFiles) {
         uint32_t nProcessID = 0;
-        if (IsTemporaryName(sName) || (IsEndedRunFile(sFolder, sName, nProcessID) && !(bKept && nProcessID == nKept))) {
+        if (IsTemporaryName(sName)) {
+            // Unless its writer still holds it.
+            RemoveUnlessWritten(sFolder + sName);
+            continue;
+        }
+        if (vKeep.contains(sName)) {
+            continue;
+        }
+        if (!ParseAutoSaveProcessID(sName, nProcessID) || nProcessID == nOwn) {
+            // Other files, and auto-saves of this process id that were no
+            // run's to offer (the crash check offers an earlier run's first).
+            if (!bKeepOneUnmarkedRun) {
+                RemoveUnlessWritten(sFolder + sName);
+            }
+            continue;
+        }
+        // A running run's work, and the work of a run that ended without
+        // closing and was not let go, stay.
+        if (State(nProcessID) != RunState::Unmarked || m_ProcessRunning(nProcessID)) {
+            continue;
+        }
+        if (!(bKept && nProcessID == nKept)) {
             RemoveUnlessWritten(sFolder + sName);
         }
     }
-    RemoveFreeRunLocks(sFolder, bKept, nKept);
+    // The locks of runs that left nothing to offer go, unless held.
+    QStringList vLeft;
+    xgm::AbstractUI::ListFolderContents(sFolder, vLeft);
+    const QString sLocks = sFolder + QStringLiteral("runs/");
+    QStringList vLocks;
+    xgm::AbstractUI::ListFolderContents(sLocks, vLocks);
+    for (const QString& sLock : vLocks) {
+        bool bOK = false;
+        const int nProcessID = sLock.endsWith(QStringLiteral(".lock")) ? sLock.chopped(5).toInt(&bOK) : 0;
+        const QString sPrefix = QStringLiteral("autosave_%1_").arg(nProcessID);
+        const bool bWork = bOK && std::any_of(vLeft.begin(), vLeft.end(), [&sPrefix](const QString& sName) {
+                               return sName.startsWith(sPrefix) && !IsTemporaryName(sName);
+                           });
+        if (!bWork) {
+            RemoveUnlessWritten(sLocks + sLock);
+        }
+    }
 }
 
 void AutoSaveManager::ReleaseRecoveredAutoSaves()
 {
-    if (!m_bRecoveredPending) {
-        return;
-    }
-    m_bRecoveredPending = false;
-    DeleteAllAutoSaves();
+    ReleaseRecovered(true);
 }
 
 void AutoSaveManager::PruneAutoSaves(int nKeep)
@@ -438,6 +727,16 @@ bool AutoSaveManager::AutoSaveFile(const std::shared_ptr<fc::SceneArchive>& pArc
         }
     }
     StoreKey(MostRecentKey, sName);
+    // The restored scene is in this run's auto-save now: the recovered files
+    // it came from are no longer the only copy of it.
+    bool bReplaced = false;
+    {
+        std::lock_guard<std::mutex> lock(m_RecoveredMutex);
+        bReplaced = m_bRecoveredPending && m_bRecoveredRestored;
+    }
+    if (bReplaced) {
+        ReleaseRecovered(true);
+    }
     return true;
 }
 

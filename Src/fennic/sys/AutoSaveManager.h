@@ -11,22 +11,30 @@
 // ("runs/<pid>.lock" in the folder, AutoSaveRunLock) until it closes or its
 // process ends, and a clean close removes the auto-saves the run wrote. So
 // the auto-saves of a run whose lock is there and free are the work of a run
-// that ended without closing: the next start offers them, whatever other
-// runs started and ended meanwhile, and never those of a run that holds its
-// lock. For runs that left no lock (an older program, a folder that keeps no
+// that ended without closing, whatever other runs started and ended
+// meanwhile, and never those of a run that holds its lock. Several runs may
+// have ended so (a power cut ends every run at once): the crash check offers
+// the work of each (FindCrashedRuns), and a start deletes none of it before
+// the user has been offered it and chose. Work let go ("Don't Restore")
+// goes at once; restored work stays until the restored scene is saved, let
+// go, or auto-saved by the run that restored it, and while it stays that run
+// holds the ended run's lock, so that another start neither offers nor
+// deletes it (as while a start offers it). A run not yet offered is kept
+// for the next start. The folder so holds the running runs' auto-saves
+// (ten each) and those of runs that ended without closing and were not yet
+// dealt with, no pile: every start settles at least the newest of these.
+//
+// For runs that left no lock (an older program, a folder that keeps no
 // locks) the two process ids of the settings group "AutoSave" ("Startup" and
 // "Shutdown"), which every run still stores, tell the crash check whether the
-// last one closed, and a start keeps their files while their process id runs.
+// last one closed; their auto-saves are offered as one, and a start keeps
+// them while their process id runs. A start without a file deletes the
+// other ones; a start that opens a file, or restored one, keeps those of one
+// run (the one restored, else that of "MostRecent", else of the newest).
 //
 // A file is written under a temporary name and renamed only when complete;
-// "MostRecent" names it only after a good write. Recovery reads the newest
-// readable auto-save of a run that is not running ("MostRecent"'s when it is
-// one). Starting auto-saving deletes the auto-saves of runs that are no longer
-// running (the crash check has offered them by then); files of a run that is
-// still running are left alone. A start that opens a file keeps the
-// auto-saves of the last run that ended without closing (those the crash
-// check offered) and deletes those of older ones, so that the folder holds
-// at most one ended run's auto-saves besides the running ones'. A temporary
+// "MostRecent" names it only after a good write. Recovery of a run reads its
+// newest readable auto-save ("MostRecent"'s when it is one). A temporary
 // file or a lock goes only when no one holds it any more, however its process
 // looks from here (xgm::AtomicFileWriter::RemoveUnlessHeld). The writer never
 // touches a widget.
@@ -47,6 +55,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "sys/AbstractUI.h"
 #include "sys/AutoSaveRunLock.h"
@@ -77,11 +86,12 @@ public:
     std::shared_ptr<fc::SceneArchive> TakeNextArchive();
     size_t GetQueueLength();
 
-    // Stores "Startup" = this process, takes the run's lock, deletes the
-    // auto-saves of runs that are not running any more (unless bDeleteOlder
-    // is false: a start that opened a file keeps those of the last ended run,
-    // DeleteAutoSavesOfOlderRuns), starts the writer and marks auto-saving
-    // active.
+    // Stores "Startup" = this process, takes the run's lock, deletes what
+    // the runs that are not running any more left and no one needs (see the
+    // file comment: never the work of a run that ended without closing and
+    // was not let go; of runs without a lock all but one run's when
+    // bDeleteOlder is false, DeleteAutoSavesOfOlderRuns), starts the writer
+    // and marks auto-saving active.
     void WriteStartupKey(bool bDeleteOlder = true);
     // The run's clean close, when auto-saving is active: ends the writer
     // (after the write in progress), stores "Shutdown" = this process,
@@ -93,6 +103,48 @@ public:
     // one whose lock is free, or, for runs without a lock, as the keys tell.
     // True in development mode, and when nothing is there to recover.
     bool LastWasCleanShutdown();
+
+    // The work of a run that ended without closing, as the crash check
+    // offers it.
+    struct CrashedRun
+    {
+        uint32_t nProcessID = 0;
+        // Told by the lock it left; false for the runs without a lock, which
+        // the keys tell as one (nProcessID that of their newest auto-save).
+        bool bLocked = true;
+        // Its complete auto-saves, newest first.
+        QStringList vAutoSaves;
+        // When the newest was written.
+        QDateTime newest;
+    };
+    // Each run whose work there is to offer: this process's id first (an
+    // earlier run's, which this run's lock would hide), then newest first.
+    // Empty in development mode.
+    std::vector<CrashedRun> FindCrashedRuns();
+    // Holds the run's lock while its work is offered, so that another start
+    // at the same time neither offers nor deletes it; false when another
+    // start has it (then it is not offered here). True for runs without a
+    // lock.
+    bool ClaimRun(const CrashedRun& run);
+    struct ReadAutoSave
+    {
+        std::shared_ptr<fc::SceneArchive> pArchive;  // empty when none could be read
+        QString sName;
+        QDateTime written;
+    };
+    // The run's newest auto-save that can be read ("MostRecent" first when
+    // it is one of the run's).
+    ReadAutoSave ReadNewestAutoSave(const CrashedRun& run);
+    // "Don't Restore" on a claimed run: its auto-saves and lock go now. The
+    // auto-saves of runs without a lock go as WriteStartupKey says.
+    void LetRunGo(const CrashedRun& run);
+    // "Restore" on a claimed run (sRestored the auto-save read, empty when
+    // none): its auto-saves stay, and its lock held, until the restored scene
+    // is saved or let go (ReleaseRecoveredAutoSaves) or, when bRestored, this
+    // run has auto-saved the scene. A run whose restore failed is offered
+    // again at a later start.
+    void KeepRecoveredAutoSaves(const CrashedRun& run, const QString& sRestored, bool bRestored);
+
     // The newest auto-save of a run that is not running that can be read;
     // empty when none.
     std::shared_ptr<fc::SceneArchive> LoadMostRecentAutoSave();
@@ -100,20 +152,22 @@ public:
     // other runs that are still running and files still being written, and
     // the locks of runs that ended.
     void DeleteAllAutoSaves();
-    // Deletes the temporary files of writers that ended and the auto-saves
-    // (and locks) of ended runs but one: the run of "MostRecent", else the
-    // run of the newest auto-save (the work the crash check offers). Other
-    // files stay.
+    // Deletes the temporary files of writers that ended, the locks of ended
+    // runs that left no auto-save, and the auto-saves of runs without a lock
+    // that do not run, but one run's: the one restored, else that of
+    // "MostRecent", else of the newest auto-save. Other files stay, and so
+    // does the work of runs whose lock tells they ended without closing.
     void DeleteAutoSavesOfOlderRuns();
     // Keeps the nKeep newest auto-saves of this process (by name).
     void PruneAutoSaves(int nKeep);
     // A restored auto-save is the only copy of the user's work until the
     // restored scene is saved: the start keeps the recovered files, and they
     // go only when the scene was saved or the user closed without saving.
-    void KeepRecoveredAutoSaves() { m_bRecoveredPending = true; }
-    bool HasRecoveredAutoSaves() const { return m_bRecoveredPending; }
-    // Deletes the auto-saves (DeleteAllAutoSaves) when recovered ones were
-    // kept; does nothing otherwise.
+    // Without a run named, the close keeps all of this run's auto-saves.
+    void KeepRecoveredAutoSaves();
+    bool HasRecoveredAutoSaves() const;
+    // Deletes the recovered auto-saves kept (KeepRecoveredAutoSaves) and the
+    // lock of their run; does nothing otherwise.
     void ReleaseRecoveredAutoSaves();
 
     // Writes one archive (see the file comment); true when it was written.
@@ -154,13 +208,30 @@ private:
     // An auto-save of another run that may still write: it holds its lock,
     // or, without one, its process runs.
     bool IsOtherRunningProcessFile(const QString& sFolder, const QString& sName) const;
-    // An auto-save of a run other than this one that no longer runs.
-    bool IsEndedRunFile(const QString& sFolder, const QString& sName, uint32_t& nProcessID) const;
-    // Removes the locks no run holds, except that of the run nKept when bKeep.
-    void RemoveFreeRunLocks(const QString& sFolder, bool bKeep, uint32_t nKept) const;
+    // Removes the locks no run holds.
+    void RemoveFreeRunLocks(const QString& sFolder) const;
+    std::vector<CrashedRun> CollectCrashedRuns(bool bLog);
+    // The start's clean-up (WriteStartupKey, DeleteAutoSavesOfOlderRuns).
+    void CleanUpAtStart(bool bKeepOneUnmarkedRun);
+    // Ends the keeping of recovered auto-saves: when bDelete, they go with
+    // their run's lock; otherwise they stay and the run's lock is let go, so
+    // that a later start offers the run again.
+    void ReleaseRecovered(bool bDelete);
 
     std::atomic<bool> m_bActive{false};
+    // The recovered work kept (KeepRecoveredAutoSaves).
+    mutable std::mutex m_RecoveredMutex;
     bool m_bRecoveredPending = false;
+    bool m_bRecoveredRun = false;       // a run was named
+    bool m_bRecoveredRestored = false;  // this run's auto-saves replace it
+    bool m_bRecoveredLocked = false;
+    uint32_t m_nRecoveredID = 0;
+    QStringList m_vRecovered;
+    // The lock of the ended run whose work this run offers (run
+    // m_nClaimedID), and of the one whose work it holds restored.
+    std::unique_ptr<AutoSaveRunLock> m_pClaimLock;
+    uint32_t m_nClaimedID = 0;
+    std::unique_ptr<AutoSaveRunLock> m_pRecoveredLock;
     xgm::AbstractMutex m_Lock;
     std::list<std::shared_ptr<fc::SceneArchive>> m_vQueue;
     std::unique_ptr<fc::AutoSaveWriterThread> m_pWriter;

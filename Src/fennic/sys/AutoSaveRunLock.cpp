@@ -69,6 +69,44 @@ bool AutoSaveRunLock::Take(const std::string& sPath)
     return false;
 }
 
+bool AutoSaveRunLock::TakeExisting(const std::string& sPath)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_nFile >= 0 && m_sPath == sPath && StillNamed(m_nFile, sPath)) {
+        return true;
+    }
+    ReleaseHeld(false);
+    // Another start looking at the lock (Probe) holds it for a moment only.
+    for (int nTry = 0; nTry < 20; ++nTry) {
+        const int fd = ::open(sPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            // Removed meanwhile by the one who held it: nothing to hold.
+            if (!StillNamed(fd, sPath)) {
+                ::close(fd);
+                return false;
+            }
+            m_nFile = fd;
+            m_sPath = sPath;
+            return true;
+        }
+        const int nError = errno;
+        ::close(fd);
+        if (nError != EWOULDBLOCK) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 void AutoSaveRunLock::Release(bool bRemove)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);

@@ -38,6 +38,11 @@ public:
     // when the lock cannot be had (the file system keeps none, or another
     // process holds it for more than a moment).
     bool Take(const std::string& sPath);
+    // Holds the lock of the existing file at sPath, as Take does, but never
+    // makes the file and hardly waits: false when there is no such file, or
+    // when another process holds the lock (the run it marks is running, or
+    // another start is dealing with it).
+    bool TakeExisting(const std::string& sPath);
     // Lets the lock go, removing its file first when bRemove.
     void Release(bool bRemove);
     bool IsHeld() const;

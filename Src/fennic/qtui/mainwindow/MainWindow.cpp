@@ -463,9 +463,11 @@ int MainWindow::OpenFileAtStartup(const QString& sPath, bool bPrintMode)
     QEventLoop loop;
     QTimer::singleShot(200, &loop, &QEventLoop::quit);
     loop.exec();
-    // The last run's auto-saves are offered before the file is opened, and
-    // kept: opening a file must not throw away another run's work. Those of
-    // runs before it go (WriteStartupKey), so that crashes do not pile up.
+    // The work of runs that ended without closing is offered before the file
+    // is opened, as at a start without one: opening a file must not throw
+    // away another run's work. What was let go goes, and so do the
+    // auto-saves of lock-less runs but the last one's (WriteStartupKey), so
+    // that crashes do not pile up.
     OfferCrashRecovery();
     const bool bOpened = m_pDocument->OpenFile(sPath);
     if (bOpened) {

@@ -17,6 +17,8 @@
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SceneGraph/SceneArchive.h"
+#include "SceneGraph/SceneObject.h"
+#include "base/SerializerRecord.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "credentials/CredentialStore.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -514,34 +516,137 @@ void MainWindow::CloseProgressDialog()
 
 // ---- crash recovery ---------------------------------------------------------------------------
 
+namespace {
+
+// The names of the objects a stored scene holds, as its scene record lists
+// them (an object stored without a name has its type and id), each on one
+// line and cut short, at most four and how many more.
+QString StoredObjectNames(const std::shared_ptr<SceneArchive>& pArchive)
+{
+    const xgm::Serializer& serializer = pArchive->GetSerializer();
+    const xgm::SerializerRecord* pScene = serializer.FindRecord("SceneObjects");
+    if (pScene == nullptr) {
+        return QString();
+    }
+    std::vector<std::string> vKeys;
+    pScene->GetKeys(vKeys);
+    QStringList vNames;
+    int nMore = 0;
+    for (const std::string& sKey : vKeys) {
+        // The scene's settings have no record of their own.
+        const xgm::SerializerRecord* pObject = serializer.FindRecord(sKey);
+        if (pObject == nullptr) {
+            continue;
+        }
+        if (vNames.size() == 4) {
+            ++nMore;
+            continue;
+        }
+        std::string sStored;
+        QString sName = pObject->GetString("SceneObjectStringID", sStored)
+                            ? QString::fromStdWString(SceneObject::DecodeName(sStored))
+                            : QString::fromStdString(sKey);
+        for (QChar& c : sName) {
+            if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+                c = QLatin1Char(' ');
+            }
+        }
+        if (sName.size() > 40) {
+            sName = sName.left(39) + QChar(0x2026);
+        }
+        vNames.append(sName);
+    }
+    QString sNames = vNames.join(QStringLiteral(", "));
+    if (nMore > 0) {
+        sNames += QObject::tr(" and %1 more").arg(nMore);
+    }
+    return sNames;
+}
+
+// The question for one of several runs that ended without closing: which
+// work it is (the auto-save's time and objects) and what becomes of the
+// others. The first line is the program's own text, so that the box never
+// takes a name for markup.
+QString CrashedRunQuestion(const AutoSaveManager::ReadAutoSave& read, int nRuns, int nLeft, bool bFirst)
+{
+    QString sText = bFirst ? QObject::tr(
+                                 "Fennic recently crashed with %1 files open. Would you like to restore the "
+                                 "newest one?")
+                                 .arg(nRuns)
+                           : QObject::tr("Would you like to restore the next file Fennic had open when it crashed?");
+    const QString sTime = read.written.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (read.pArchive == nullptr) {
+        sText += QObject::tr("\n\nIts auto-save could not be read.");
+    } else {
+        const QString sNames = StoredObjectNames(read.pArchive);
+        sText += sNames.isEmpty() ? QObject::tr("\n\nAuto-saved %1.").arg(sTime)
+                                  : QObject::tr("\n\nAuto-saved %1: %2").arg(sTime, sNames);
+    }
+    if (nLeft == 2) {
+        sText += QObject::tr("\n\nIf you restore it, the other file is offered the next time Fennic starts.");
+    } else if (nLeft > 2) {
+        sText += QObject::tr("\n\nIf you restore it, the other %1 files are offered the next time Fennic starts.")
+                     .arg(nLeft - 1);
+    }
+    return sText;
+}
+
+}  // namespace
+
 bool MainWindow::OfferCrashRecovery()
 {
     AutoSaveManager* pManager = AutoSaveManager::GetInstance();
     if (pManager->LastWasCleanShutdown()) {
         return false;
     }
-    const int nChoice =
-        ShowModalChoiceBox(tr("Restore"), tr("Fennic recently crashed. Would you like to restore your file?"),
-                           QStringList{tr("Restore"), tr("Don't Restore")}, false, ModalIconQuestion);
-    if (nChoice != 0) {
-        return false;
-    }
-    // The recovered files stay until the restored scene is saved or the user
-    // closes without saving it.
-    pManager->KeepRecoveredAutoSaves();
-    if (std::shared_ptr<SceneArchive> pArchive = pManager->LoadMostRecentAutoSave()) {
-        if (m_pDocument->RestoreScene(pArchive)) {
-            m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");
-            GetMainToolsContext()->GetActionHistory()->Clear();
-            GetMainToolsContext()->GetActionHistory()->PushInteractionGuard();
-            // Recovered work has no file yet: closing asks to save it.
-            GetMainToolsContext()->GetScene()->MarkModified();
-        } else {
-            fcLog::Printf("[MainWindow::CheckCrashRecovery] the auto-save could not be restored");
+    // Every run that ended without closing is offered, newest first: "Don't
+    // Restore" lets its work go and offers the next, "Restore" brings it back
+    // and leaves the others to the next start. A run another start offers at
+    // the same time is left to that start.
+    const std::vector<AutoSaveManager::CrashedRun> vRuns = pManager->FindCrashedRuns();
+    const int nRuns = static_cast<int>(vRuns.size());
+    bool bAsked = false;
+    for (int i = 0; i < nRuns; ++i) {
+        const AutoSaveManager::CrashedRun& run = vRuns[i];
+        if (!pManager->ClaimRun(run)) {
+            continue;
         }
+        AutoSaveManager::ReadAutoSave read;
+        QString sQuestion = tr("Fennic recently crashed. Would you like to restore your file?");
+        if (nRuns > 1) {
+            read = pManager->ReadNewestAutoSave(run);
+            sQuestion = CrashedRunQuestion(read, nRuns, nRuns - i, !bAsked);
+        }
+        bAsked = true;
+        const int nChoice = ShowModalChoiceBox(
+            tr("Restore"), sQuestion, QStringList{tr("Restore"), tr("Don't Restore")}, false, ModalIconQuestion);
+        if (nChoice != 0) {
+            pManager->LetRunGo(run);
+            continue;
+        }
+        if (read.pArchive == nullptr) {
+            read = pManager->ReadNewestAutoSave(run);
+        }
+        bool bRestored = false;
+        if (read.pArchive != nullptr) {
+            if (m_pDocument->RestoreScene(read.pArchive)) {
+                m_sSceneFileName = QStringLiteral("SCENE_WITH_NO_FILENAME");
+                GetMainToolsContext()->GetActionHistory()->Clear();
+                GetMainToolsContext()->GetActionHistory()->PushInteractionGuard();
+                // Recovered work has no file yet: closing asks to save it.
+                GetMainToolsContext()->GetScene()->MarkModified();
+                bRestored = true;
+            } else {
+                fcLog::Printf("[MainWindow::CheckCrashRecovery] the auto-save could not be restored");
+            }
+        }
+        // The recovered files stay until the restored scene is saved or the
+        // user closes without saving (or this run has auto-saved it).
+        pManager->KeepRecoveredAutoSaves(run, read.sName, bRestored);
+        UIManager::GetInstance()->EnableActionBar();
+        return true;
     }
-    UIManager::GetInstance()->EnableActionBar();
-    return true;
+    return false;
 }
 
 void MainWindow::CheckCrashRecovery()

@@ -1,8 +1,9 @@
 // Auto-save with an injected clock and process id: file names, pruning, the
-// clean-shutdown check, complete writes, recovery, deletion at start (all of
-// it, or all but the last ended run's work, never a file being written), the
-// writer thread, and the runs' locks (held by other processes here) that tell
-// a running run from one that ended.
+// clean-shutdown check, complete writes, recovery, deletion at start (never a
+// file being written, nor the work of a run that ended without closing before
+// it was offered), the writer thread, the runs' locks (held by other
+// processes here) that tell a running run from one that ended, and several
+// ended runs, each offered in turn.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -526,9 +528,9 @@ TEST_F(AutoSaveTest, TheCrashCheckAndTheRecoveryGoByEachRunsLockBeforeTheKeys)
 }
 
 // Runs killed a moment ago (zombies, whose process ids still answer) hold no
-// lock and count as ended: a start with a file keeps only the last one's
-// work and lock, a start without one none; a running run's stays.
-TEST_F(AutoSaveTest, RunsJustKilledCountAsEndedSoTheFolderKeepsOneEndedRunsWork)
+// lock and count as ended: no start deletes their work or their locks before
+// it has been offered, with a file or without; a running run's stays too.
+TEST_F(AutoSaveTest, RunsJustKilledCountAsEndedAndNoStartDeletesTheirWorkUnoffered)
 {
     m_Manager.SetProcessRunning([](uint32_t) { return true; });
     m_Manager.SetWriterTimings(60000, 1000);
@@ -537,38 +539,317 @@ TEST_F(AutoSaveTest, RunsJustKilledCountAsEndedSoTheFolderKeepsOneEndedRunsWork)
     OtherRunHoldingALock last(AutoSaveManager::RunLockPath(m_sFolder, 556));
     older.Kill();
     last.Kill();
-    const struct
-    {
-        const char* pName;
-        bool bKeptByAStartWithAFile;
-        bool bKeptByAStartWithout;
-    } files[] = {
-        {"autosave_555_2021-01-01_00_00_00.fnx", false, false},
-        {"autosave_556_2021-01-02_00_00_00.fnx", true, false},
-        {"autosave_777_2021-01-01_00_00_00.fnx", true, true},
+    const char* const files[] = {
+        "autosave_555_2021-01-01_00_00_00.fnx",
+        "autosave_556_2021-01-02_00_00_00.fnx",
+        "autosave_777_2021-01-01_00_00_00.fnx",
     };
-    for (const auto& file : files) {
-        Touch(QLatin1String(file.pName));
+    for (const char* pName : files) {
+        Touch(QLatin1String(pName));
     }
     SetKey("AutoSave/MostRecent", QStringLiteral("autosave_556_2021-01-02_00_00_00.fnx"));
     auto LockExists = [this](uint32_t nProcessID) {
         return QFileInfo::exists(AutoSaveManager::RunLockPath(m_sFolder, nProcessID));
     };
-    m_Manager.WriteStartupKey(false);
-    for (const auto& file : files) {
-        EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithAFile)
-            << "with a file: " << file.pName;
+    for (const bool bWithAFile : {true, false}) {
+        SCOPED_TRACE(bWithAFile ? "a start with a file" : "a start without one");
+        m_Manager.WriteStartupKey(!bWithAFile);
+        for (const char* pName : files) {
+            EXPECT_TRUE(QFileInfo::exists(m_sFolder + QLatin1String(pName))) << pName;
+        }
+        EXPECT_TRUE(LockExists(555) && LockExists(556)) << "the ended runs still read as ended without closing";
+        EXPECT_TRUE(LockExists(777));
+        EXPECT_TRUE(LockExists(4312)) << "this run's own";
     }
-    EXPECT_FALSE(LockExists(555));
-    EXPECT_TRUE(LockExists(556)) << "the kept work's run still reads as one that ended without closing";
-    m_Manager.WriteStartupKey();
-    for (const auto& file : files) {
-        EXPECT_EQ(QFileInfo::exists(m_sFolder + QLatin1String(file.pName)), file.bKeptByAStartWithout)
-            << "without: " << file.pName;
+}
+
+// ---- Several runs ended ---------------------------------------------------------------
+
+// The runs of the cases below, each a process of its own that auto-saved
+// (complete archives holding its process id) and then ran on, was killed, or
+// closed (leaving nothing), or an older program's run that left no lock.
+// Written as "<name><end><auto-saves>@<minute of the newest>" separated by
+// blanks, the end one of r (running: it holds its lock), k (killed: its lock
+// left free), u (killed before its first auto-save: a free lock only), c
+// (closed: nothing left but the keys) and n (no lock); "Ak2@10 Bc". The names
+// stand for fixed process ids, O for the id of the start.
+class RunsInOneFolder
+{
+public:
+    static uint32_t ProcessID(char cName)
+    {
+        const std::string sNames = "ABCUVO";
+        const uint32_t vIDs[] = {601, 602, 603, 701, 702, 4312};
+        const size_t n = sNames.find(cName);
+        return n == std::string::npos ? 0 : vIDs[n];
     }
-    EXPECT_FALSE(LockExists(556));
-    EXPECT_TRUE(LockExists(777));
-    EXPECT_TRUE(LockExists(4312)) << "this run's own";
+
+    RunsInOneFolder(const QString& sFolder, const std::string& sRuns) : m_sFolder(sFolder)
+    {
+        std::istringstream runs(sRuns);
+        for (std::string sRun; runs >> sRun;) {
+            Run run{sRun[0], sRun.size() > 1 ? sRun[1] : 'c', 0};
+            int nMinute = 0;
+            if (sRun.size() > 2) {
+                std::sscanf(sRun.c_str() + 2, "%d@%d", &run.nSaves, &nMinute);
+            }
+            m_vRuns.push_back(run);
+            const uint32_t nProcessID = ProcessID(run.cName);
+            if (run.cEnd == 'r' || run.cEnd == 'k' || run.cEnd == 'u') {
+                m_vProcesses.push_back(
+                    std::make_unique<OtherRunHoldingALock>(AutoSaveManager::RunLockPath(sFolder, nProcessID)));
+                if (run.cEnd != 'r') {
+                    m_vProcesses.back()->Kill();
+                }
+            }
+            std::shared_ptr<fc::SceneArchive> pArchive = CreateSceneArchive();
+            pArchive->NewDataBlock()->GetSerializer().WriteInt(static_cast<int32_t>(nProcessID));
+            for (int i = 0; i < run.nSaves; ++i) {
+                const QDateTime written = FirstSave.addSecs(60 * nMinute - 10 * (run.nSaves - 1 - i));
+                const QString sPath = m_sFolder + AutoSaveManager::FormatFileName(nProcessID, written);
+                EXPECT_TRUE(pArchive->WriteSingleFile(AbstractUI::ToUtf8String(sPath)));
+                QFile file(sPath);
+                EXPECT_TRUE(file.open(QIODevice::ReadWrite) &&
+                            file.setFileTime(written, QFileDevice::FileModificationTime));
+            }
+        }
+    }
+
+    std::string Names(const std::vector<AutoSaveManager::CrashedRun>& vCrashed) const
+    {
+        std::string sNames;
+        for (const AutoSaveManager::CrashedRun& crashed : vCrashed) {
+            sNames += Name(crashed.nProcessID);
+        }
+        return sNames;
+    }
+    char Name(uint32_t nProcessID) const
+    {
+        for (const Run& run : m_vRuns) {
+            if (ProcessID(run.cName) == nProcessID) {
+                return run.cName;
+            }
+        }
+        return '?';
+    }
+    // What is left, as "<offered> | <runs whose auto-saves are all there> |
+    // <runs that auto-saved and have none left> | <runs whose lock is there>".
+    std::string Left() const
+    {
+        std::string sAll, sNone, sLocks;
+        for (const Run& run : m_vRuns) {
+            const int nLeft =
+                QDir(m_sFolder)
+                    .entryList(
+                        QStringList{QStringLiteral("autosave_%1_*.fnx").arg(static_cast<int>(ProcessID(run.cName)))},
+                        QDir::Files)
+                    .size();
+            if (run.nSaves > 0 && nLeft == run.nSaves) {
+                sAll += run.cName;
+            }
+            if (run.nSaves > 0 && nLeft == 0) {
+                sNone += run.cName;
+            }
+            if (QFileInfo::exists(AutoSaveManager::RunLockPath(m_sFolder, ProcessID(run.cName)))) {
+                sLocks += run.cName;
+            }
+        }
+        return sAll + "|" + sNone + "|" + sLocks;
+    }
+
+private:
+    struct Run
+    {
+        char cName;
+        char cEnd;
+        int nSaves;
+    };
+
+    QString m_sFolder;
+    std::vector<Run> m_vRuns;
+    std::vector<std::unique_ptr<OtherRunHoldingALock>> m_vProcesses;
+};
+
+// A start as the main window makes one: the crash check, then each run
+// offered in turn and answered from sAnswers ('R' Restore, else Don't
+// Restore) until one is restored, then the start's clean-up. Answers the
+// names of the runs offered; a restored run's work must read back.
+std::string AStart(AutoSaveManager& manager, const RunsInOneFolder& runs, const std::string& sAnswers, bool bWithAFile)
+{
+    std::string sOffered;
+    if (!manager.LastWasCleanShutdown()) {
+        for (const AutoSaveManager::CrashedRun& run : manager.FindCrashedRuns()) {
+            if (!manager.ClaimRun(run)) {
+                continue;
+            }
+            const size_t nAnswer = sOffered.size();
+            sOffered += runs.Name(run.nProcessID);
+            if (nAnswer >= sAnswers.size() || sAnswers[nAnswer] != 'R') {
+                manager.LetRunGo(run);
+                continue;
+            }
+            const AutoSaveManager::ReadAutoSave read = manager.ReadNewestAutoSave(run);
+            int32_t nValue = 0;
+            EXPECT_TRUE(read.pArchive != nullptr && read.pArchive->GetDataBlock(1) != nullptr &&
+                        read.pArchive->GetDataBlock(1)->GetSerializer().ReadInt(nValue) &&
+                        static_cast<uint32_t>(nValue) == run.nProcessID)
+                << "the restored run's own work";
+            manager.KeepRecoveredAutoSaves(run, read.sName, read.pArchive != nullptr);
+            break;
+        }
+    }
+    manager.WriteStartupKey(!bWithAFile && !manager.HasRecoveredAutoSaves());
+    return sOffered;
+}
+
+// Runs that ended without closing, closed or still run, in several orders:
+// which a start offers, newest first (an earlier run of the start's own
+// process id before all), what is left after its answers, and what the next
+// start offers meanwhile. The work of a run not yet offered stays; a run let
+// go goes with its lock; a restored run's work stays (and is not offered
+// elsewhere) until let go; a running run's is never offered nor deleted; a
+// lock with no work goes. Runs without locks are told by the keys, as one.
+TEST_F(AutoSaveTest, EachRunThatEndedWithoutClosingIsOfferedAndNothingUnofferedIsDeleted)
+{
+    const struct
+    {
+        const char* pLabel;
+        const char* pRuns;         // RunsInOneFolder
+        char cStartup, cShutdown;  // the keys' runs, '-' for none
+        bool bWithAFile;
+        const char* pAnswers;  // R Restore, D Don't Restore (the rest too)
+        // Offered | runs with all their work | runs with none | locks | the next start offers.
+        const char* pOutcome;
+    } cases[] = {
+        {"A and C killed, B closed; C restored", "Ak2@10 Bc Ck3@20", 'C', 'B', false, "R", "C|AC||AC|A"},
+        {"A and C killed, B closed; both let go", "Ak2@10 Bc Ck3@20", 'C', 'B', false, "DD", "CA||AC||"},
+        {"A and C killed, B closed; C let go, A restored", "Ak2@10 Bc Ck3@20", 'C', 'B', false, "DR", "CA|A|C|A|"},
+        {"with a file: A let go, C restored", "Ak2@30 Ck1@20", 'C', '-', true, "DR", "AC|C|A|C|"},
+        {"with a file: the newest restored", "Ak2@30 Ck1@20", 'C', '-', true, "R", "A|AC||AC|C"},
+        {"A killed, B running, C killed before saving", "Ak1@5 Br2@30 Cu", 'C', '-', false, "D", "A|B|A|B|"},
+        {"B closed after A was killed", "Ak1@10 Bc", 'B', 'B', false, "", "A||A||"},
+        {"an earlier run of this id and a later one", "Ok1@5 Ak1@50", 'A', '-', false, "R", "O|OA||OA|A"},
+        {"an earlier run of this id let go", "Ok2@5 Ak1@50", 'A', '-', false, "DR", "OA|A|O|OA|"},
+        {"older program's runs after a crash", "Un2@10 Vn1@20", 'V', '-', false, "", "V||UV||"},
+        {"older program's runs, a start with a file", "Un2@10 Vn1@20", 'V', '-', true, "", "V|V|U||V"},
+        {"an older program's run closed, A killed", "Un1@30 Ak1@10", 'U', 'U', false, "", "A||UA||"},
+        {"an older program's run crashed, A killed", "Un1@30 Ak1@10", 'U', '-', false, "R", "U|UA||A|UA"},
+    };
+    const UserMode user("several_runs_home");
+    m_sFolder = AbstractUI::GetAutoSavePath(true);
+    auto Key = [](char cRun) { return cRun == '-' ? QVariant() : QVariant(RunsInOneFolder::ProcessID(cRun)); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pLabel);
+        QDir(m_sFolder).removeRecursively();
+        QDir().mkpath(m_sFolder);
+        SetKey("AutoSave/Startup", Key(c.cStartup));
+        SetKey("AutoSave/Shutdown", Key(c.cShutdown));
+        SetKey("AutoSave/MostRecent", QVariant());
+        const RunsInOneFolder runs(m_sFolder, c.pRuns);
+        AutoSaveManager start;
+        start.SetProcessID([] { return 4312u; });
+        start.SetProcessRunning([](uint32_t) { return false; });
+        start.SetWriterTimings(60000, 1000);
+        const std::string sOffered = AStart(start, runs, c.pAnswers, c.bWithAFile);
+        AutoSaveManager next;
+        next.SetProcessID([] { return 4313u; });
+        next.SetProcessRunning([](uint32_t) { return false; });
+        EXPECT_EQ(sOffered + "|" + runs.Left() + "|" + runs.Names(next.FindCrashedRuns()), c.pOutcome);
+        // The restored work goes when saved or let go, and with it its run's
+        // lock (unless it is the start's own).
+        if (start.HasRecoveredAutoSaves()) {
+            start.ReleaseRecoveredAutoSaves();
+            const char cRestored = sOffered.back();
+            const std::string sLeft = runs.Left();
+            const size_t nNone = sLeft.find('|') + 1, nLocks = sLeft.find('|', nNone) + 1;
+            EXPECT_NE(sLeft.substr(nNone, nLocks - nNone).find(cRestored), std::string::npos) << "released";
+            EXPECT_EQ(sLeft.substr(nLocks).find(cRestored) == std::string::npos, cRestored != 'O') << sLeft;
+        }
+        start.WriteShutdownKey();
+    }
+}
+
+// Two starts at once after A and C were killed: the run one start offers
+// (it holds the run's lock meanwhile) the other neither offers nor deletes,
+// whatever it answers; each run is offered once.
+TEST_F(AutoSaveTest, TwoStartsAtOnceNeverOfferOrDeleteTheSameRun)
+{
+    const UserMode user("two_starts_home");
+    m_sFolder = AbstractUI::GetAutoSavePath(true);
+    const RunsInOneFolder runs(m_sFolder, "Ak1@10 Ck2@20");
+    AutoSaveManager first, second;
+    first.SetProcessID([] { return 4312u; });
+    second.SetProcessID([] { return 4313u; });
+    for (AutoSaveManager* pStart : {&first, &second}) {
+        pStart->SetProcessRunning([](uint32_t) { return false; });
+        pStart->SetWriterTimings(60000, 1000);
+    }
+    // The first start's box shows C's work.
+    const std::vector<AutoSaveManager::CrashedRun> vFirst = first.FindCrashedRuns();
+    ASSERT_EQ(runs.Names(vFirst), "CA");
+    ASSERT_TRUE(first.ClaimRun(vFirst[0]));
+    // The second start offers only A, lets it go and cleans up.
+    const std::vector<AutoSaveManager::CrashedRun> vSecond = second.FindCrashedRuns();
+    ASSERT_EQ(runs.Names(vSecond), "A");
+    EXPECT_FALSE(second.ClaimRun(vFirst[0])) << "C is the first start's";
+    ASSERT_TRUE(second.ClaimRun(vSecond[0]));
+    second.LetRunGo(vSecond[0]);
+    second.WriteStartupKey(true);
+    EXPECT_EQ(runs.Left(), "C|A|C");
+    // The first restores C; A, let go meanwhile, cannot be had there.
+    const AutoSaveManager::ReadAutoSave read = first.ReadNewestAutoSave(vFirst[0]);
+    ASSERT_NE(read.pArchive, nullptr);
+    first.KeepRecoveredAutoSaves(vFirst[0], read.sName, true);
+    EXPECT_FALSE(first.ClaimRun(vFirst[1])) << "A was let go";
+    first.WriteStartupKey(false);
+    EXPECT_EQ(runs.Left(), "C|A|C");
+    first.ReleaseRecoveredAutoSaves();
+    EXPECT_EQ(runs.Left(), "|AC|");
+}
+
+// A restored run's work stays until the restoring run has auto-saved the
+// scene (then that is a copy of it, and the restored run goes), and when its
+// restore failed it is neither replaced nor deleted: after the restoring
+// run's clean close the next start offers it again.
+TEST_F(AutoSaveTest, RestoredWorkGoesOnceTheRestoringRunAutoSavesItAndAFailedRestoreIsOfferedAgain)
+{
+    const UserMode user("restored_home");
+    m_sFolder = AbstractUI::GetAutoSavePath(true);
+    for (const bool bReadable : {true, false}) {
+        SCOPED_TRACE(bReadable ? "restored" : "its auto-save cannot be read");
+        QDir(m_sFolder).removeRecursively();
+        QDir().mkpath(m_sFolder);
+        const RunsInOneFolder runs(m_sFolder, "Ak2@10");
+        if (!bReadable) {
+            for (const QString& sName : QDir(m_sFolder).entryList(QStringList{QStringLiteral("autosave_601_*")})) {
+                fc::test::WriteTextFile(m_sFolder + sName, "damaged");
+            }
+        }
+        AutoSaveManager start;
+        start.SetProcessID([] { return 4312u; });
+        start.SetProcessRunning([](uint32_t) { return false; });
+        start.SetWriterTimings(0, 10);
+        const std::vector<AutoSaveManager::CrashedRun> vRuns = start.FindCrashedRuns();
+        ASSERT_EQ(runs.Names(vRuns), "A");
+        ASSERT_TRUE(start.ClaimRun(vRuns[0]));
+        const AutoSaveManager::ReadAutoSave read = start.ReadNewestAutoSave(vRuns[0]);
+        EXPECT_EQ(read.pArchive != nullptr, bReadable);
+        start.KeepRecoveredAutoSaves(vRuns[0], read.sName, read.pArchive != nullptr);
+        // The writer auto-saves the restored scene.
+        start.EnqueueArchive(CreateSceneArchive());
+        start.WriteStartupKey(false);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (start.GetQueueLength() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        start.StopWriter();
+        EXPECT_EQ(Files().filter(QStringLiteral("autosave_4312_")).size(), 1);
+        EXPECT_EQ(runs.Left(), bReadable ? "|A|" : "A||A");
+        start.WriteShutdownKey();
+        AutoSaveManager next;
+        next.SetProcessID([] { return 4313u; });
+        EXPECT_EQ(runs.Names(next.FindCrashedRuns()), bReadable ? "" : "A");
+    }
 }
 
 // A clean close removes the auto-saves the run wrote and its lock, so the

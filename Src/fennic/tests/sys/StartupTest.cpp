@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QFile>
 #include <QJsonArray>
@@ -1241,6 +1243,309 @@ TEST_F(StartupRun, AKilledRunsWorkIsOfferedAfterAnotherRunStartedAndEndedOrStill
             EXPECT_EQ(pB->AutoSaves(sFolder).isEmpty(), vBWork.isEmpty()) << "B's work stays while B runs";
         }
     }
+}
+
+// Answers the program's own boxes (QCustomMessageBox, no scripted presenter)
+// as a user does: once a box shows, presses the button captioned as the
+// script says for its heading, and records each box's heading and text. Made
+// once the program's application object exists (its timer runs inside the
+// boxes' loops), ended before the event loop ends.
+class BoxAnswerer
+{
+public:
+    explicit BoxAnswerer(std::vector<std::pair<QString, QString>> vScript) : m_vScript(std::move(vScript))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] { Poll(); });
+        m_Timer.start(20);
+    }
+    std::vector<std::pair<QString, QString>> vShown;  // heading, text
+
+private:
+    void Poll()
+    {
+        auto* pBox = qobject_cast<QCustomMessageBox*>(QApplication::activeModalWidget());
+        if (pBox == nullptr || !pBox->isVisible() || pBox == m_pSeen) {
+            return;
+        }
+        m_pSeen = pBox;
+        const QLabel* pHeading = pBox->findChild<QLabel*>(QStringLiteral("heading"));
+        const QLabel* pText = pBox->findChild<QLabel*>(QStringLiteral("text"));
+        vShown.emplace_back(pHeading != nullptr ? pHeading->text() : QString(),
+                            pText != nullptr ? pText->text() : QString());
+        QString sCaption;
+        for (auto it = m_vScript.begin(); it != m_vScript.end(); ++it) {
+            if (it->first == vShown.back().first) {
+                sCaption = it->second;
+                m_vScript.erase(it);
+                break;
+            }
+        }
+        for (int i = 0; i < pBox->GetButtonCount(); ++i) {
+            if (pBox->GetButton(i)->text() == sCaption) {
+                pBox->GetButton(i)->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no answer for the box " << vShown.back().first.toStdString() << ": "
+                      << vShown.back().second.toStdString();
+        pBox->close();
+    }
+
+    std::vector<std::pair<QString, QString>> m_vScript;
+    QTimer m_Timer;
+    QPointer<QWidget> m_pSeen;
+};
+
+// The real boxes instead of the fixture's scripted presenter while it lives.
+class RealBoxes
+{
+public:
+    RealBoxes() : m_pPrevious(fc::SetModalBoxPresenter(nullptr)) {}
+    ~RealBoxes() { fc::SetModalBoxPresenter(m_pPrevious); }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+
+private:
+    fc::IModalBoxPresenter* m_pPrevious;
+};
+
+// A model restored into the modelling scene: its object's name and triangles.
+struct RestoredModel
+{
+    size_t nObjects = 0;
+    QString sName;
+    unsigned nTriangles = 0;
+};
+
+RestoredModel ModelInTheScene()
+{
+    RestoredModel model;
+    const auto pScene = fc::MainWindow::GetInstance()->GetMainToolsContext()->GetScene();
+    model.nObjects = pScene->GetObjects().size();
+    if (model.nObjects == 1) {
+        model.sName = QString::fromStdWString(pScene->GetObjects().front()->GetName());
+        if (const auto pMesh = std::dynamic_pointer_cast<fc::MeshSO>(pScene->GetObjects().front())) {
+            model.nTriangles = pMesh->GetSurface()->GetMesh()->GetTriangleCount();
+        }
+    }
+    return model;
+}
+
+// In one home A (a scan's strip) and C (a box) auto-save, B is started with a
+// file, auto-saves too, and A and C are killed while it runs (a power cut
+// ends them at once), then B is closed. D, started without a file, offers
+// each killed run's work in turn, newest first, each box naming the run's
+// auto-save (its time and objects): Restore brings back the first and keeps
+// the other, which no start deletes unoffered; D closed without saving lets
+// the restored work go. E offers the other one in the one-run box and
+// restores it. Every box is the real one, answered by its buttons.
+TEST_F(StartupRun, SeveralKilledRunsAreEachOfferedAndRestorableAndNoneIsDeletedUnoffered)
+{
+    REQUIRE_DISPLAY();
+    const UserHome home("crashed_runs_home");
+    const QString sSettings = QDir::cleanPath(fc::test::UseFreshSettingsFile() + QStringLiteral("/../.."));
+    Config::GetInstance()->SetUserPreferenceForDataCollectionSet();
+    const QString sModels = NewFolder("crashed_runs_models");
+    const QString sSlivers = WriteSlivers(sModels), sCube = WriteCube10(sModels);
+    const QString sFolder = AbstractUI::GetAutoSavePath(true);
+    const QString sHome = QString::fromUtf8(std::getenv("HOME"));
+    const QString sMine = QStringLiteral("autosave_%1_").arg(::getpid());
+    auto AutoSaves = [&sFolder](const QString& sPrefix) {
+        return QDir(sFolder).entryList(QStringList{sPrefix + QStringLiteral("*.fnx")}, QDir::Files, QDir::Name);
+    };
+    auto LockOf = [&sFolder](pid_t nPid) { return AutoSaveManager::RunLockPath(sFolder, static_cast<uint32_t>(nPid)); };
+
+    OtherStart a(sSlivers, sHome, sSettings);
+    ASSERT_TRUE(a.WaitForAutoSave(sFolder)) << "A auto-saves";
+    OtherStart c(sCube, sHome, sSettings);
+    ASSERT_TRUE(c.WaitForAutoSave(sFolder)) << "C auto-saves";
+
+    // B, started with a file: it auto-saves, A and C are killed, and B is
+    // closed from its window.
+    AutoSaveManager::GetInstance()->SetWriterTimings(0, 100);
+    m_Presenter.vAnswers = {1};  // "Don't Save", should the close ask
+    bool bBAutoSaved = false, bKilled = false;
+    QTimer* pPoll = nullptr;
+    m_Services.beforeEventLoop = [&] {
+        fc::MainWindow::GetInstance()->OnForceAutosaveGeneration();
+        pPoll = new QTimer;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        QObject::connect(pPoll, &QTimer::timeout, [&, deadline] {
+            bBAutoSaved = !AutoSaves(sMine).isEmpty();
+            if (!bBAutoSaved && std::chrono::steady_clock::now() < deadline) {
+                return;
+            }
+            pPoll->stop();
+            bKilled = a.KillLeavingAZombie() && c.KillLeavingAZombie();
+            fc::MainWindow::GetInstance()->close();
+        });
+        pPoll->start(20);
+    };
+    const QStringList vAWork = AutoSaves(a.Prefix()), vCWork = AutoSaves(c.Prefix());
+    EXPECT_EQ(Run({StartupModel("crashed_runs_b").toStdString()}), 0);
+    delete pPoll;
+    AutoSaveManager::GetInstance()->SetWriterTimings(5000, 1000);
+    EXPECT_FALSE(m_Presenter.Showed("Restore")) << "A and C run: nothing to offer B";
+    ASSERT_TRUE(bBAutoSaved) << "B auto-saves";
+    ASSERT_TRUE(bKilled);
+    EXPECT_TRUE(AutoSaves(sMine).isEmpty()) << "B's clean close removes its own auto-saves";
+    ASSERT_FALSE(vAWork.isEmpty());
+    ASSERT_FALSE(vCWork.isEmpty());
+
+    struct KilledWork
+    {
+        const char* pName;
+        const QStringList* pWork;
+        pid_t nPid;
+        unsigned nTriangles;
+    };
+    const KilledWork aRun{"A", &vAWork, a.Pid(), SliverCount}, cRun{"C", &vCWork, c.Pid(), 12};
+    auto Kept = [&](const KilledWork& run) {
+        bool bKept = QFileInfo::exists(LockOf(run.nPid));
+        for (const QString& sName : *run.pWork) {
+            bKept = bKept && QFileInfo::exists(sFolder + sName);
+        }
+        return bKept;
+    };
+    auto Gone = [&](const KilledWork& run) {
+        return !QFileInfo::exists(LockOf(run.nPid)) &&
+               QDir(sFolder).entryList(QStringList{QStringLiteral("autosave_%1_*").arg(run.nPid)}).isEmpty();
+    };
+
+    // D, without a file, with the real boxes: "Restore" on the first box,
+    // "Don't Save" when it is closed.
+    const RealBoxes real;
+    std::unique_ptr<BoxAnswerer> pBoxes;
+    m_Services.probeOpenGL = [&] {
+        pBoxes = std::make_unique<BoxAnswerer>(std::vector<std::pair<QString, QString>>{
+            {QStringLiteral("Restore"), QStringLiteral("Restore")},
+            {QStringLiteral("Save changes to the current Fennic document before exiting?"),
+             QStringLiteral("Don't Save")}});
+        return FullOpenGL();
+    };
+    RestoredModel first;
+    bool bOtherKept = false;
+    std::vector<std::pair<QString, QString>> vShown;
+    m_Services.beforeEventLoop = [&] {
+        first = ModelInTheScene();
+        bOtherKept = Kept(first.nTriangles == SliverCount ? cRun : aRun);
+        QTimer::singleShot(0, [] { fc::MainWindow::GetInstance()->close(); });
+    };
+    EXPECT_EQ(Run({}), 0);
+    vShown = pBoxes->vShown;
+    pBoxes.reset();
+    ASSERT_EQ(first.nObjects, 1u);
+    ASSERT_TRUE(first.nTriangles == SliverCount || first.nTriangles == 12u) << first.nTriangles;
+    const KilledWork& restored = first.nTriangles == SliverCount ? aRun : cRun;
+    const KilledWork& other = first.nTriangles == SliverCount ? cRun : aRun;
+    ASSERT_GE(vShown.size(), 1u);
+    EXPECT_EQ(vShown[0].first.toStdString(), "Restore");
+    EXPECT_TRUE(vShown[0].second.startsWith(
+        QStringLiteral("Fennic recently crashed with 2 files open. Would you like to restore the newest one?")))
+        << vShown[0].second.toStdString();
+    EXPECT_TRUE(vShown[0].second.contains(QStringLiteral("Auto-saved ")) && vShown[0].second.contains(first.sName))
+        << "the box names the run's auto-save and objects: " << vShown[0].second.toStdString();
+    EXPECT_TRUE(vShown[0].second.endsWith(
+        QStringLiteral("If you restore it, the other file is offered the next time Fennic starts.")))
+        << vShown[0].second.toStdString();
+    EXPECT_EQ(vShown.size(), 2u) << "the Restore box once, then the close's question";
+    EXPECT_TRUE(bOtherKept) << "the work of " << other.pName << ", not offered yet, stays";
+    EXPECT_TRUE(Kept(other)) << "and stays after D's close";
+    EXPECT_TRUE(Gone(restored)) << "the restored work let go at D's close";
+
+    // E, without a file: the one-run box, "Restore".
+    m_Services.probeOpenGL = [&] {
+        pBoxes = std::make_unique<BoxAnswerer>(
+            std::vector<std::pair<QString, QString>>{{QStringLiteral("Restore"), QStringLiteral("Restore")}});
+        return FullOpenGL();
+    };
+    RestoredModel second;
+    ExitLoopWith(0, [&] { second = ModelInTheScene(); });
+    EXPECT_EQ(Run({}), 0);
+    vShown = pBoxes->vShown;
+    pBoxes.reset();
+    ASSERT_EQ(vShown.size(), 1u);
+    EXPECT_EQ(vShown[0].first.toStdString(), "Restore");
+    EXPECT_EQ(vShown[0].second.toStdString(), "Fennic recently crashed. Would you like to restore your file?");
+    EXPECT_EQ(second.nObjects, 1u);
+    EXPECT_EQ(second.nTriangles, other.nTriangles) << "E restores " << other.pName << "'s work";
+    EXPECT_TRUE(Kept(other)) << "restored, kept until saved";
+    AutoSaveManager::GetInstance()->ReleaseRecoveredAutoSaves();
+    EXPECT_TRUE(Gone(other));
+}
+
+// Two runs killed, each leaving its auto-saves and its lock (a box, then a
+// scan's strip, auto-saved later): "Don't Restore" on the newest lets its
+// work and lock go and the same start offers the other, whose box says it is
+// the next; "Restore" there brings that one back. The real boxes.
+TEST_F(StartupRun, DontRestoreLetsAKilledRunsWorkGoAndTheSameStartOffersTheNext)
+{
+    REQUIRE_DISPLAY();
+    const UserHome home("let_go_home");
+    const QString sModels = NewFolder("let_go_models");
+    const QString sSlivers = WriteSlivers(sModels), sCube = WriteCube10(sModels);
+    const QString sFolder = AbstractUI::GetAutoSavePath(true);
+    // The killed runs' scenes, as the window auto-saves them.
+    std::vector<std::shared_ptr<fc::SceneArchive>> vScenes;
+    ExitLoopWith(0, [&] {
+        fc::MainWindow* pWindow = fc::MainWindow::GetInstance();
+        for (const QString& sModel : {sCube, sSlivers}) {
+            ASSERT_TRUE(pWindow->GetDocument().OpenFile(sModel));
+            pWindow->OnForceAutosaveGeneration();
+            vScenes.push_back(AutoSaveManager::GetInstance()->TakeNextArchive());
+        }
+    });
+    m_Presenter.vAnswers = {1, 1};  // "Don't Save", should an open ask
+    EXPECT_EQ(Run({sCube.toStdString()}), 0);
+    ASSERT_EQ(vScenes.size(), 2u);
+    const uint32_t vRuns[] = {601, 603};
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(vScenes[i], nullptr);
+        AutoSaveManager run;
+        const QDateTime written = QDateTime::currentDateTime().addSecs(60 * (i - 10));
+        run.SetProcessID([&] { return vRuns[i]; });
+        run.SetClock([written] { return written; });
+        ASSERT_TRUE(run.AutoSaveFile(vScenes[i]));
+        QFile file(sFolder + AutoSaveManager::FormatFileName(vRuns[i], written));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(written, QFileDevice::FileModificationTime));
+        // Its lock, which no one holds any more.
+        fc::test::WriteTextFile(AutoSaveManager::RunLockPath(sFolder, vRuns[i]), "");
+    }
+
+    const RealBoxes real;
+    std::unique_ptr<BoxAnswerer> pBoxes;
+    m_Services.probeOpenGL = [&] {
+        pBoxes = std::make_unique<BoxAnswerer>(
+            std::vector<std::pair<QString, QString>>{{QStringLiteral("Restore"), QStringLiteral("Don't Restore")},
+                                                     {QStringLiteral("Restore"), QStringLiteral("Restore")}});
+        return FullOpenGL();
+    };
+    RestoredModel restored;
+    bool bNewestGone = false, bOtherKept = false;
+    ExitLoopWith(0, [&] {
+        restored = ModelInTheScene();
+        bNewestGone = !QFileInfo::exists(AutoSaveManager::RunLockPath(sFolder, 603)) &&
+                      QDir(sFolder).entryList(QStringList{QStringLiteral("autosave_603_*")}).isEmpty();
+        bOtherKept = QFileInfo::exists(AutoSaveManager::RunLockPath(sFolder, 601)) &&
+                     QDir(sFolder).entryList(QStringList{QStringLiteral("autosave_601_*")}).size() == 1;
+    });
+    EXPECT_EQ(Run({}), 0);
+    const std::vector<std::pair<QString, QString>> vShown = pBoxes->vShown;
+    pBoxes.reset();
+    ASSERT_EQ(vShown.size(), 2u);
+    EXPECT_TRUE(vShown[0].second.startsWith(QStringLiteral("Fennic recently crashed with 2 files open.")))
+        << vShown[0].second.toStdString();
+    EXPECT_TRUE(vShown[0].second.contains(QStringLiteral("slivers"))) << vShown[0].second.toStdString();
+    EXPECT_TRUE(vShown[1].second.startsWith(
+        QStringLiteral("Would you like to restore the next file Fennic had open when it crashed?")))
+        << vShown[1].second.toStdString();
+    EXPECT_TRUE(vShown[1].second.contains(QStringLiteral("cube10"))) << vShown[1].second.toStdString();
+    EXPECT_FALSE(vShown[1].second.contains(QStringLiteral("next time"))) << "no other run is left";
+    EXPECT_EQ(restored.nTriangles, 12u) << "the box is restored";
+    EXPECT_TRUE(bNewestGone) << "the strip's run, let go, went with its lock";
+    EXPECT_TRUE(bOtherKept) << "the restored work stays until saved";
+    AutoSaveManager::GetInstance()->ReleaseRecoveredAutoSaves();
+    EXPECT_TRUE(QDir(sFolder).entryList(QStringList{QStringLiteral("autosave_*")}).isEmpty());
 }
 
 // ---- The folder check's answers ---------------------------------------------------
