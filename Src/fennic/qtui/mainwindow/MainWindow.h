@@ -166,13 +166,14 @@ public:
     // record has been read.
     void StoreLoginSession();
     void ConnectIdleSignal(ApplicationEventFilter* pFilter);
-    // After a 200 ms local event loop offers the last run's auto-save when it
-    // crashed, opens the file and starts auto-saving, keeping older
-    // auto-saves. Answers 1 when the file was opened, else 0.
+    // After a 200 ms local event loop offers the work of a run that ended
+    // without closing (OfferCrashRecovery), opens the file and starts
+    // auto-saving; runs not offered yet keep their auto-saves. Answers 1 when
+    // the file was opened, else 0.
     int OpenFileAtStartup(const QString& sPath, bool bPrintMode);
-    // When the last run did not end cleanly, offers the newest auto-save
-    // ("Restore" / "Don't Restore"); shows the open dialog for an empty scene
-    // unless restored; then records this run's start.
+    // When runs ended without closing, offers their work, each run's newest
+    // auto-save in turn ("Restore" / "Don't Restore"); shows the open dialog
+    // for an empty scene unless restored; then records this run's start.
     void CheckCrashRecovery();
     // The usage-data notice of the first start (modal); records that it was
     // shown and leaves the collection setting as it is.
@@ -389,8 +390,8 @@ public:
     void SetProgressText(const QString& sText);
     void CloseProgressDialog();
     QWidget* GetProgressDialog() const { return m_pProgressDialog; }
-    // Offers the auto-save restore when the last run did not end cleanly;
-    // answers whether a restore was chosen.
+    // Offers the work of the runs that ended without closing, one run at a
+    // time until one is restored; answers whether a restore was chosen.
     bool OfferCrashRecovery();
     // After a scene file was opened: warns once when a mesh object's UV layer
     // is damaged; changes nothing.
