@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <clocale>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -292,6 +293,39 @@ std::string without_openmesh_lines(const std::string& text)
     while (std::getline(in, line))
         if (line.rfind("PolyMeshT::", 0) != 0) kept += line + "\n";
     return kept;
+}
+
+// A program that has taken the user's locale (the window program does) reads
+// a decimal point in OFF and PLY files as written: the checks before the
+// reader once read numbers in the locale's way and refused "0.5" under a
+// comma locale.
+TEST_F(MeshIo, DecimalPointsAreReadWhateverTheNumberLocale)
+{
+    struct Restore
+    {
+        std::string name;
+        ~Restore() { std::setlocale(LC_NUMERIC, name.c_str()); }
+    } restore{std::setlocale(LC_NUMERIC, nullptr) != nullptr ? std::setlocale(LC_NUMERIC, nullptr) : "C"};
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "de_DE.utf8") == nullptr)
+        GTEST_SKIP() << "no German locale (scripts/setup.sh generates it)";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a.off", "OFF\n3 1 0\n0.5 0 0\n1.25 0 -0.5\n+0.5 1e-1 .75\n3 0 1 2\n"},
+        {"a.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+                  "element face 1\nproperty list uchar int vertex_indices\nend_header\n"
+                  "0.5 0 0\n1.25 0 -0.5\n0.5 0.1 0.75\n3 0 1 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quill::TriMesh mesh;
+        EXPECT_NO_THROW(safe_read(mesh, put(c.name, c.text)));
+        ASSERT_EQ(mesh.n_faces(), 1u);
+        EXPECT_FLOAT_EQ(mesh.point(quill::TriMesh::VertexHandle(1))[0], 1.25f);
+    }
 }
 
 TEST_F(MeshIo, PlainReadingRepairsRefusedFaces)

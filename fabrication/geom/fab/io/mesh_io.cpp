@@ -53,6 +53,20 @@ bool is_ply_type(const std::string& t)
     return false;
 }
 
+/// Whether the word is a number as written in files: a decimal point,
+/// whatever the locale of the program reading it (the window program takes
+/// the user's, where the point may be a comma); a leading '+' is allowed.
+bool is_decimal_number(const std::string& word)
+{
+    const size_t first = !word.empty() && word[0] == '+' ? 1 : 0;
+    // One sign at most ("+-1" is none).
+    if (first == 1 && word.size() > 1 && word[1] == '-') return false;
+    double value = 0;
+    const char* end = word.data() + word.size();
+    const auto read = std::from_chars(word.data() + first, end, value);
+    return read.ec == std::errc() && read.ptr == end;
+}
+
 /// OpenMesh's PLY reader trusts the header's layout (a property before any
 /// element brings it down): only a well-formed header is handed over. The
 /// header is read to its end_header line however many lines it has, as the
@@ -80,16 +94,9 @@ void check_ply_header(std::istream& in, uint64_t bytes, const Refuse& refuse)
         }
         if (word == "format") {
             // The version is read as a number: a word that is none leaves
-            // OpenMesh's header loop on a failed stream that never ends. It
-            // is read as written, whatever the locale's decimal point.
-            const auto is_number = [](const std::string& word) {
-                double value = 0;
-                const char* end = word.data() + word.size();
-                const auto read = std::from_chars(word.data() + (word[0] == '+' ? 1 : 0), end, value);
-                return read.ec == std::errc() && read.ptr == end;
-            };
+            // OpenMesh's header loop on a failed stream that never ends.
             if (!(words >> a >> b) || (a != "ascii" && a != "binary_little_endian" && a != "binary_big_endian") ||
-                !is_number(b))
+                !is_decimal_number(b))
                 refuse("its PLY format line names no known format and version");
             format = true;
         } else if (word == "element") {
@@ -128,10 +135,7 @@ bool is_off_count(const std::string& word, uint64_t bytes)
 
 bool is_off_number(const std::string& word)
 {
-    if (word.find_first_not_of("+-.0123456789eE") != std::string::npos) return false;
-    char* end = nullptr;
-    std::strtod(word.c_str(), &end);
-    return end != nullptr && *end == '\0';
+    return word.find_first_not_of("+-.0123456789eE") == std::string::npos && is_decimal_number(word);
 }
 
 template <typename Refuse>
