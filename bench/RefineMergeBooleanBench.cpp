@@ -945,9 +945,10 @@ void BM_MeshBooleanScanSphereBox(benchmark::State& state)
         } else {
             // What the tool's box would say it was refused for: the flags its
             // text is made from and the joins refused, in order.
-            std::fprintf(stderr, "refused (operation %d): unsound %d, not joined %d, faces in one plane %d, "
-                                 "level budget %d, computation's bound %d, finest level %d; last: \"%s\"\n",
-                         (int)state.range(0), pOp->GetResultUnsound() ? 1 : 0, pOp->GetJoinFailed() ? 1 : 0,
+            std::fprintf(stderr, "refused (operation %d): overlap too thin %d, unsound %d, not joined %d, faces in one "
+                                 "plane %d, level budget %d, computation's bound %d, finest level %d; last: \"%s\"\n",
+                         (int)state.range(0), pOp->GetOverlapTooThin() ? 1 : 0, pOp->GetResultUnsound() ? 1 : 0,
+                         pOp->GetJoinFailed() ? 1 : 0,
                          pOp->GetFacesInOnePlane() ? 1 : 0, pOp->GetRefineBudgetExceeded() ? 1 : 0,
                          pOp->GetComputationBudgetExceeded() ? 1 : 0, pOp->GetFinestLevelRefined(),
                          fc::BooleanTool::LastRefusalSentence(pOp->GetRefusedJoins()).c_str());
