@@ -52,7 +52,11 @@
 //                              as it places an opened file and one appended
 //                              to it, for each operation (the box the
 //                              target) at the tool's defaults, beside CGAL's
-//                              corefinement of the same triangles
+//                              corefinement of the same triangles; other
+//                              draws of the scan and other coarse solids in
+//                              the box's place through the variables
+//                              FENNIC_BOOLEAN_BENCH_SCAN_SEED, _SCAN_NOISE and
+//                              _SCAN_TOOL (at the pair's code below)
 //
 // Every benchmark here counts the CPU time of the whole process (worker
 // threads included), not only the calling thread's.
@@ -81,6 +85,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -89,6 +94,7 @@
 #include "BenchMeshFiles.h"
 #include "HeapCounter.h"
 #include "Core/ToolManParallelJobManager2.h"
+#include "EditTools/BooleanTool.h"
 #include "Operators/MeshBoolean.h"
 #include "geometry/XForm3.h"
 #include "mesh/changes/MeshChange.h"
@@ -750,9 +756,19 @@ void BM_MeshBooleanDenseSphereCoarseCube(benchmark::State& state)
 // 12-triangle box from (-12, -12, -12) to (2.264, 12, 12) that keeps about two
 // thirds of the sphere; each written as a binary STL and imported
 // (ImportAsTheProgramDoes), the sphere's file opened and the box's appended
-// (PlaceAsOpenedThenAppended). FENNIC_BOOLEAN_BENCH_SCAN_SEED draws another
-// scan's noise. The box is the target: range 0 is the operation,
-// box less sphere for the difference. Volumes are given in the files' units.
+// (PlaceAsOpenedThenAppended). The coarse solid is the target: range 0 is
+// the operation, box less sphere for the difference. Volumes are given in
+// the files' units.
+//
+// Other draws of the pair, one a process (unset, each is the draw above):
+//   FENNIC_BOOLEAN_BENCH_SCAN_SEED   the noise sequence's seed (20270103)
+//   FENNIC_BOOLEAN_BENCH_SCAN_NOISE  the bound of u, 0.001 for 0.1 % (0.002)
+//   FENNIC_BOOLEAN_BENCH_SCAN_TOOL   the coarse solid: "box" (the box above),
+//       "rod" (a 64-sided rod as CAD writes it, radius 2, 30 long, through
+//       the scan off its centre and turned off the axes: AddCoarseRod) or
+//       "half_box" (a 12-triangle box x -5..15, y and z -15..15: half of it
+//       outside the scan, one face crossing it)
+// A refused result's reason is written to stderr.
 struct ScanPair
 {
     std::shared_ptr<xgm::GSurface> pSphere, pBox;
@@ -785,10 +801,59 @@ double PlaceAsOpenedThenAppended(xgm::GSurface& opened, xgm::GSurface& appended)
     return dScale;
 }
 
+// The real number in the variable szName, or dDefault when it is unset,
+// empty or not a positive number.
+double EnvPositive(const char* szName, double dDefault)
+{
+    const char* szValue = std::getenv(szName);
+    if (szValue == nullptr || *szValue == '\0') {
+        return dDefault;
+    }
+    const double dValue = std::strtod(szValue, nullptr);
+    return dValue > 0 ? dValue : dDefault;
+}
+
+// A rod of nSides sides as CAD writes it: each side a quad of two long thin
+// triangles, each end a fan from its first rim corner, wound outwards; its
+// axis through the centre along the direction, the ends half the length
+// from the centre.
+void AddCoarseRod(xgm::VFTriangleMesh& mesh, const V3d& centre, V3d axis, double dRadius, double dLength, int nSides)
+{
+    axis.Normalize();
+    V3d side = axis.Cross(std::fabs(axis[2]) < 0.9 ? V3d(0, 0, 1) : V3d(1, 0, 0));
+    side.Normalize();
+    const V3d other = axis.Cross(side);
+    std::vector<unsigned> vBottom, vTop;
+    for (int k = 0; k < nSides; ++k) {
+        const double a = 2 * kPi * k / nSides;
+        for (int s = 0; s < 2; ++s) {
+            const V3d p = centre + side * (dRadius * std::cos(a)) + other * (dRadius * std::sin(a)) +
+                          axis * ((s - 0.5) * dLength);
+            (s == 0 ? vBottom : vTop).push_back(mesh.AppendVertex(Wm4::Vector3f(float(p[0]), float(p[1]), float(p[2]))));
+        }
+    }
+    for (int k = 0; k < nSides; ++k) {
+        const int n = (k + 1) % nSides;
+        mesh.AppendTriangle(vBottom[k], vBottom[n], vTop[n]);
+        mesh.AppendTriangle(vBottom[k], vTop[n], vTop[k]);
+    }
+    for (int k = 1; k + 1 < nSides; ++k) {
+        mesh.AppendTriangle(vTop[0], vTop[k], vTop[k + 1]);
+        mesh.AppendTriangle(vBottom[0], vBottom[k + 1], vBottom[k]);
+    }
+}
+
 const ScanPair& TheScanPair()
 {
     static const ScanPair pair = [] {
         ScanPair out;
+        const double dNoise = EnvPositive("FENNIC_BOOLEAN_BENCH_SCAN_NOISE", 0.002);
+        const char* szTool = std::getenv("FENNIC_BOOLEAN_BENCH_SCAN_TOOL");
+        const std::string sTool = szTool == nullptr || *szTool == '\0' ? "box" : szTool;
+        if (sTool != "box" && sTool != "rod" && sTool != "half_box") {
+            std::fprintf(stderr, "FENNIC_BOOLEAN_BENCH_SCAN_TOOL is box, rod or half_box, not %s\n", sTool.c_str());
+            return out;
+        }
         char szFolder[] = "/tmp/fennic_boolean_bench_XXXXXX";
         if (mkdtemp(szFolder) == nullptr) {
             return out;
@@ -797,12 +862,12 @@ const ScanPair& TheScanPair()
         const std::string sBox = std::string(szFolder) + "/coarse_box.stl";
         const int nBands = 500, nSlices = 1000;
         uint64_t nState = benchenv::EnvSize("FENNIC_BOOLEAN_BENCH_SCAN_SEED", 20270103);
-        const auto noise = [&nState]() {
+        const auto noise = [&nState, dNoise]() {
             uint64_t z = (nState += 0x9E3779B97F4A7C15ull);
             z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
             z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
             z ^= z >> 31;
-            return -0.002 + 0.004 * double(z >> 11) / 9007199254740992.0;
+            return -dNoise + 2 * dNoise * double(z >> 11) / 9007199254740992.0;
         };
         // One radius a vertex: the poles, then the rings in order.
         std::vector<double> vRadius(2 + size_t(nBands - 1) * nSlices);
@@ -812,7 +877,13 @@ const ScanPair& TheScanPair()
         const bool bSphere =
             WriteLatLongSphereSTL(sSphere, nBands, nSlices, [&vRadius](size_t k) { return vRadius[k]; });
         xgm::VFTriangleMesh box;
-        AddCoarseBox(box, V3d(-12, -12, -12), V3d(2.264, 12, 12));
+        if (sTool == "rod") {
+            AddCoarseRod(box, V3d(0.37, -0.53, 0.29), V3d(1, 0.31, 0.17), 2.0, 30.0, 64);
+        } else if (sTool == "half_box") {
+            AddCoarseBox(box, V3d(-5, -15, -15), V3d(15, 15, 15));
+        } else {
+            AddCoarseBox(box, V3d(-12, -12, -12), V3d(2.264, 12, 12));
+        }
         const bool bBox = WriteMeshSTL(sBox, box);
         if (bSphere && bBox) {
             out.pSphere = ImportAsTheProgramDoes(sSphere);
@@ -871,6 +942,19 @@ void BM_MeshBooleanScanSphereBox(benchmark::State& state)
         state.counters["computation_bound"] = pOp->GetComputationBudgetExceeded() ? 1 : 0;
         if (bValid) {
             change.Apply(*pTarget, true, false, false);
+        } else {
+            // What the tool's box would say it was refused for: the flags its
+            // text is made from and the joins refused, in order.
+            std::fprintf(stderr, "refused (operation %d): overlap too thin %d, unsound %d, not joined %d, faces in one "
+                                 "plane %d, level budget %d, computation's bound %d, finest level %d; last: \"%s\"\n",
+                         (int)state.range(0), pOp->GetOverlapTooThin() ? 1 : 0, pOp->GetResultUnsound() ? 1 : 0,
+                         pOp->GetJoinFailed() ? 1 : 0,
+                         pOp->GetFacesInOnePlane() ? 1 : 0, pOp->GetRefineBudgetExceeded() ? 1 : 0,
+                         pOp->GetComputationBudgetExceeded() ? 1 : 0, pOp->GetFinestLevelRefined(),
+                         fc::BooleanTool::LastRefusalSentence(pOp->GetRefusedJoins()).c_str());
+            for (const std::string& sJoin : pOp->GetRefusedJoins()) {
+                std::fprintf(stderr, "  refused join: %s\n", sJoin.c_str());
+            }
         }
         state.counters["volume"] = bValid ? Volume(*pTarget->GetMesh()) / std::pow(in.dSceneScale, 3) : 0.0;
         state.counters["faces"] = bValid ? double(pTarget->GetMesh()->GetTriangleCount()) : 0.0;
