@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -694,6 +695,71 @@ TEST(OBJReaderTest, LargePolygonsAreFanned)
     ASSERT_TRUE(r.bOK) << r.sError;
     ASSERT_EQ(r.vSurfaces.size(), 1u);
     EXPECT_EQ(r.vSurfaces[0]->GetMesh()->GetTriangleCount(), static_cast<unsigned>(n - 2));
+}
+
+// The processor time this process has used.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// An OBJ of a hundred thousand faces, each of its own material, from a
+// library of as many materials, each naming a texture that is not there (a
+// converter's output): read in time in proportion to the file, every
+// material kept with its id, name and texture path, every face with its
+// material. Building the surface's set walked the list for every material.
+// Bound: ten times what the read takes under the sanitizers (1.2 s of
+// processor time on a loaded machine).
+TEST(OBJReaderTest, AHundredThousandMaterialsReadInTimeInProportion)
+{
+    constexpr int n = 100000;
+    std::string sMTL;
+    std::string sOBJ = "mtllib many.mtl\nvt 0 0\nvt 1 0\nvt 0 1\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string sI = std::to_string(i);
+        sMTL += "newmtl m" + sI + "\nKd 1 1 1\nmap_Kd t" + sI + ".png\n";
+        sOBJ += "v " + sI + " 0 0\nv " + sI + " 1 0\nv " + sI + " 0 1\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::string a = std::to_string(3 * i + 1), b = std::to_string(3 * i + 2), c = std::to_string(3 * i + 3);
+        sOBJ += "usemtl m" + std::to_string(i) + "\nf " + a + "/1 " + b + "/2 " + c + "/3\n";
+    }
+    WriteFile("many/many.mtl", sMTL);
+    const std::string sPath = WriteFile("many/many.obj", sOBJ);
+    const std::string sFolder = meshiotest::ScratchFolder() + "/many";
+
+    const double fStart = ProcessSeconds();
+    MeshFileReader reader(meshiotest::Wide(sPath));
+    ASSERT_TRUE(reader.Read()) << reader.GetError();
+    const double fSeconds = ProcessSeconds() - fStart;
+    EXPECT_LT(fSeconds, 12.0) << "processor seconds";
+
+    EXPECT_TRUE(reader.GetWarnings().empty());
+    ASSERT_EQ(reader.GetMeshCount(), 1u);
+    const std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(0);
+    ASSERT_EQ(pSurface->GetMesh()->GetTriangleCount(), static_cast<unsigned>(n));
+    const std::shared_ptr<xgm::MaterialSet> pSet = pSurface->GetMaterialSet();
+    ASSERT_TRUE(pSet);
+    ASSERT_EQ(pSet->GetMaterialCount(), static_cast<size_t>(n));
+    EXPECT_EQ(pSet->GetNextID(), static_cast<uint32_t>(n));
+    int32_t nExpected = 0;
+    for (const std::shared_ptr<xgm::Material>& pMaterial : pSet->GetMaterials()) {
+        ASSERT_EQ(pMaterial->GetID(), nExpected);
+        ASSERT_EQ(pMaterial->GetName(), "m" + std::to_string(nExpected));
+        ++nExpected;
+    }
+    ASSERT_EQ(pSurface->GetUVLayerCount(), 1u);
+    const xgm::UVLayerMesh& uv = *pSurface->GetUVLayer(0, false);
+    for (int i = 0; i < n; i += 997) {
+        SCOPED_TRACE(i);
+        const std::shared_ptr<xgm::Material> pMaterial = pSet->FindMaterial("m" + std::to_string(i));
+        ASSERT_TRUE(pMaterial);
+        EXPECT_EQ(pMaterial->GetTexturePath(), sFolder + "/t" + std::to_string(i) + ".png");
+        EXPECT_EQ(pSet->GetMaterial(i), pMaterial);
+        EXPECT_EQ(uv.GetTriangleGroup(static_cast<unsigned>(i)), static_cast<unsigned>(i));
+    }
 }
 
 }  // namespace
