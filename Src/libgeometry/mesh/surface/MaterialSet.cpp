@@ -738,7 +738,8 @@ MaterialImagePlacement MaterialSet::FindOrAddMaterialForImage(const Image& image
     return placement;
 }
 
-void MaterialSet::LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMissing)
+void MaterialSet::LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMissing,
+                               std::vector<std::shared_ptr<Material>>* pUnread)
 {
     if (!pIO) {
         return;
@@ -757,6 +758,9 @@ void MaterialSet::LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMi
                 PadToPowerOfTwo(*pMap);
             } else {
                 pMap = MakeMissingMap();
+                if (pUnread != nullptr) {
+                    pUnread->push_back(pMaterial);
+                }
             }
             pMaterial->SetDiffuseMap(pMap);
             // A packer belongs to the map it was bound to.

@@ -211,8 +211,10 @@ public:
     // Reads every material's texture file into its diffuse map (sides padded to
     // powers of two by resampling); a file that cannot be read gives a 128 x 128
     // opaque red map. With bMarkMissing a material without texture path gets
-    // the red map and the path MissingTexturePath.
-    void LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMissing);
+    // the red map and the path MissingTexturePath. The materials whose file
+    // could not be read are appended to pUnread when given.
+    void LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMissing,
+                      std::vector<std::shared_ptr<Material>>* pUnread = nullptr);
     // Writes every diffuse map into sFolder as <prefix><name>.<extension> (the
     // extension of the material's texture path when it has one) and sets the
     // texture path to that file name. Names are reduced to one safe, unique

@@ -762,4 +762,43 @@ TEST(OBJReaderTest, AHundredThousandMaterialsReadInTimeInProportion)
     }
 }
 
+// Each warning says whether it is about a material library or texture file
+// (the faces then are all there) or about the model's own data.
+TEST(OBJReaderTest, WarningsSayWhetherTheyAreAboutAMaterialOrTextureFile)
+{
+    const std::string sFolder = meshiotest::ScratchFolder() + "/kinds/model";
+    std::filesystem::create_directories(sFolder);
+    ::unlink((sFolder + "/pipe.png").c_str());
+    ASSERT_EQ(::mkfifo((sFolder + "/pipe.png").c_str(), 0600), 0);
+    WriteFile("kinds/outside.mtl", "newmtl outside\n");
+    WriteFile("kinds/model/piped.mtl", "newmtl m\nmap_Kd pipe.png\n");
+    const std::string sFaces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl m\nf 1/1 2/2 3/3\n";
+    const std::string sDropped = "f 1 1 2\n";
+    struct Case
+    {
+        const char* pName;
+        std::string sText;
+        std::vector<bool> vMaterialFile;  // one per warning, in order
+    };
+    const Case cases[] = {
+        {"missing_library", "mtllib gone.mtl\n" + sFaces, {true}},
+        {"outside_library", "mtllib ../outside.mtl\n" + sFaces, {true}},
+        {"piped_texture", "mtllib piped.mtl\n" + sFaces, {true}},
+        {"dropped_face", sFaces + sDropped, {false}},
+        {"dropped_face_and_missing_library", "mtllib gone.mtl\n" + sFaces + sDropped, {true, false}},
+        {"clean", sFaces, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        MeshFileReader reader(meshiotest::Wide(WriteFile(std::string("kinds/model/") + c.pName + ".obj", c.sText)));
+        ASSERT_TRUE(reader.Read()) << reader.GetError();
+        ASSERT_EQ(reader.GetMeshCount(), 1u);
+        ASSERT_EQ(reader.GetWarnings().size(), c.vMaterialFile.size());
+        for (size_t i = 0; i < c.vMaterialFile.size(); ++i) {
+            EXPECT_EQ(reader.IsMaterialFileWarning(i), c.vMaterialFile[i]) << reader.GetWarnings()[i];
+        }
+        EXPECT_FALSE(reader.IsMaterialFileWarning(c.vMaterialFile.size())) << "past the last warning";
+    }
+}
+
 }  // namespace
