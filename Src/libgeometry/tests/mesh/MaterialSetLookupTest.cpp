@@ -10,10 +10,12 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/BinarySerializer.h"
@@ -328,6 +330,40 @@ TEST(MaterialSetLookupTest, AMaterialRenamedOrRenumberedByAHolderIsFoundUnderIts
     EXPECT_EQ(first.GetMaterial(8), pShared);
     EXPECT_EQ(fourth.GetMaterial(8), pShared);
     EXPECT_EQ(fourth.FindMaterial("oak"), pShared);
+}
+
+// Lookups are const, and threads may make them in one set at once (a worker
+// writing a surface's materials while the view draws them), also when a
+// renamed material has the set make its index anew. A second, cheap check
+// under ThreadSanitizer.
+TEST(MaterialSetLookupTest, ThreadsMayLookUpInOneSetAtOnce)
+{
+    constexpr int n = 2000;
+    MaterialSet set;
+    for (int i = 0; i < n; ++i) {
+        set.CreateMaterial("m" + std::to_string(i));
+    }
+    const MaterialSet& shared = set;
+    for (int nRound = 0; nRound < 10; ++nRound) {
+        set.GetMaterial(nRound)->SetName("renamed" + std::to_string(nRound));
+        std::atomic<int> nWrong{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&shared, &nWrong, nRound, t] {
+                for (int i = t; i < n; i += 4) {
+                    const std::shared_ptr<Material> pByID = shared.GetMaterial(i);
+                    const std::string sName = i <= nRound ? "renamed" + std::to_string(i) : "m" + std::to_string(i);
+                    if (!pByID || pByID->GetID() != i || shared.FindMaterial(sName) != pByID) {
+                        ++nWrong;
+                    }
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(nWrong.load(), 0) << "round " << nRound;
+    }
 }
 
 // The processor time this process has used.
