@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <set>
 #include <stdexcept>
