@@ -6,6 +6,8 @@
 //              about 3 MB): every triangle lands in the same vertex's lists
 //   StlGrid    a binary STL of N facets (a grid; 1M facets at the top)
 //   MtlMany    an OBJ naming N materials of its library, one face run each
+//   MtlManyMaps the same with texture coordinates, each material naming a
+//              texture that is not there (a converter's output; 100k at the top)
 //   OffBigFace an OFF whose one face has N corners
 //
 // The files are written once per run into the temporary folder.
@@ -145,24 +147,35 @@ void StlGrid(const std::string& sPath, int64_t nFacets)
     WriteText(sPath, s);
 }
 
-// nMaterials materials in a library beside the OBJ; one triangle per material.
-void MtlMany(const std::string& sPath, int64_t nMaterials)
+// nMaterials materials in a library beside the OBJ; one triangle per material,
+// with texture coordinates and a missing texture per material when bMaps.
+void MtlMany(const std::string& sPath, int64_t nMaterials, bool bMaps = false)
 {
     const std::string sLibrary = sPath + ".mtl";
     std::string mtl;
     std::string obj = "mtllib " + sLibrary.substr(sLibrary.find_last_of('/') + 1) + "\n";
+    if (bMaps) {
+        obj += "vt 0 0\nvt 1 0\nvt 0 1\n";
+    }
     char line[96];
     for (int64_t i = 0; i < nMaterials; ++i) {
         std::snprintf(line, sizeof(line), "newmtl m%lld\nKd 1 1 1\n", static_cast<long long>(i));
         mtl += line;
+        if (bMaps) {
+            std::snprintf(line, sizeof(line), "map_Kd missing_t%lld.png\n", static_cast<long long>(i));
+            mtl += line;
+        }
         std::snprintf(line, sizeof(line), "v %lld 0 0\nv %lld 1 0\nv %lld 0 1\n", static_cast<long long>(i),
                       static_cast<long long>(i), static_cast<long long>(i));
         obj += line;
     }
     for (int64_t i = 0; i < nMaterials; ++i) {
-        std::snprintf(line, sizeof(line), "usemtl m%lld\nf %lld %lld %lld\n", static_cast<long long>(i),
-                      static_cast<long long>(3 * i + 1), static_cast<long long>(3 * i + 2),
-                      static_cast<long long>(3 * i + 3));
+        const long long a = 3 * i + 1, b = 3 * i + 2, c = 3 * i + 3;
+        if (bMaps) {
+            std::snprintf(line, sizeof(line), "usemtl m%lld\nf %lld/1 %lld/2 %lld/3\n", static_cast<long long>(i), a, b, c);
+        } else {
+            std::snprintf(line, sizeof(line), "usemtl m%lld\nf %lld %lld %lld\n", static_cast<long long>(i), a, b, c);
+        }
         obj += line;
     }
     WriteText(sLibrary, mtl);
@@ -229,6 +242,15 @@ void BM_MtlMany(benchmark::State& state)
     ReadFile(state, sPath);
 }
 
+void BM_MtlManyMaps(benchmark::State& state)
+{
+    const int64_t n = Scaled(state.range(0));
+    const std::string& sPath = Files().Get("materials_maps" + std::to_string(n) + ".obj", [n](const std::string& p) {
+        MtlMany(p, n, true);
+    });
+    ReadFile(state, sPath);
+}
+
 void BM_OffBigFace(benchmark::State& state)
 {
     const int64_t n = Scaled(state.range(0));
@@ -252,4 +274,5 @@ static void Doubling(benchmark::internal::Benchmark* pBench, int64_t nFirst)
 BENCHMARK(BM_ObjFan)->Apply([](benchmark::internal::Benchmark* b) { Doubling(b, 10000); });
 BENCHMARK(BM_StlGrid)->Apply([](benchmark::internal::Benchmark* b) { Doubling(b, 125000); })->Iterations(2);
 BENCHMARK(BM_MtlMany)->Apply([](benchmark::internal::Benchmark* b) { Doubling(b, 2000); });
+BENCHMARK(BM_MtlManyMaps)->Apply([](benchmark::internal::Benchmark* b) { Doubling(b, 12500); });
 BENCHMARK(BM_OffBigFace)->Apply([](benchmark::internal::Benchmark* b) { Doubling(b, 12500); });

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
@@ -105,14 +108,25 @@ bool ReadMeshFile(xgm::MeshFileReader& reader, FileCommandHost& host, bool bInte
     return pRead != nullptr && *pRead;
 }
 
-// Keeps the surface's materials and UV layers only when asked for and complete.
+// Keeps the surface's materials and UV layers only when asked for and
+// complete, and loads their textures; a texture file that cannot be read (the
+// material then shows red) adds a warning naming it, relative to the model's
+// folder.
 void DecideMaterials(xgm::GSurface& surface, bool bWithTextures, unsigned nIndex,
-                     const std::shared_ptr<xgm::ImageIO>& pImageIO)
+                     const std::shared_ptr<xgm::ImageIO>& pImageIO, const QDir& modelFolder,
+                     std::vector<std::string>& vTextureWarnings)
 {
     const std::shared_ptr<xgm::MaterialSet> pMaterials = surface.GetMaterialSet();
     if (bWithTextures) {
         if (pMaterials != nullptr && pMaterials->GetMaterialCount() > 0 && surface.GetUVLayerCount() > 0) {
-            pMaterials->LoadTextures(pImageIO, false);
+            std::vector<std::shared_ptr<xgm::Material>> vUnread;
+            pMaterials->LoadTextures(pImageIO, false, &vUnread);
+            for (const std::shared_ptr<xgm::Material>& pMaterial : vUnread) {
+                const QString sTexture =
+                    modelFolder.relativeFilePath(QFile::decodeName(pMaterial->GetTexturePath().c_str()));
+                vTextureWarnings.push_back("Texture \"" + sTexture.toStdString() + "\" of material \"" +
+                                           pMaterial->GetName() + "\" could not be read and shows red");
+            }
             return;
         }
         fcLog::Printf("[MainWindow::Import] discarding Materials/UVs for object %d, as some parts were missing "
@@ -186,10 +200,19 @@ QString ShownWarning(const std::string& sWarning)
     return sText.toHtmlEscaped();
 }
 
-// What a read had to leave out: logged, and shown when the user asked for the file.
-void ReportReadWarnings(const QString& sPath, const xgm::MeshFileReader& reader, bool bInteractive)
+// What a read had to leave out, and the textures the import could not read:
+// logged, and shown when the user asked for the file. A box whose warnings
+// are all about material libraries and textures says the model was read
+// whole; any other warning is damage of the model itself.
+void ReportReadWarnings(const QString& sPath, const xgm::MeshFileReader& reader,
+                        const std::vector<std::string>& vTextureWarnings, bool bInteractive)
 {
-    const std::vector<std::string>& vWarnings = reader.GetWarnings();
+    std::vector<std::string> vWarnings = reader.GetWarnings();
+    bool bDamaged = false;
+    for (size_t i = 0; i < vWarnings.size(); ++i) {
+        bDamaged = bDamaged || !reader.IsMaterialFileWarning(i);
+    }
+    vWarnings.insert(vWarnings.end(), vTextureWarnings.begin(), vTextureWarnings.end());
     if (vWarnings.empty()) {
         return;
     }
@@ -214,9 +237,12 @@ void ReportReadWarnings(const QString& sPath, const xgm::MeshFileReader& reader,
     if (nShown < vWarnings.size()) {
         lines << QObject::tr("... and %1 more warnings.").arg(vWarnings.size() - nShown);
     }
+    const QString sText =
+        bDamaged ? QObject::tr("%1 is damaged; what could be read was imported.<br><br>%2<br><br>%3")
+                 : QObject::tr("%1 was read whole and every face was imported, but a material or texture file it "
+                               "names could not be used:<br><br>%2<br><br>%3");
     ShowModalMessageBox(QObject::tr("Warning"),
-                        QObject::tr("%1 is damaged; what could be read was imported.<br><br>%2<br><br>%3")
-                            .arg(sPath.toHtmlEscaped(), lines.join(QStringLiteral("<br>")), sKept.toHtmlEscaped()),
+                        sText.arg(sPath.toHtmlEscaped(), lines.join(QStringLiteral("<br>")), sKept.toHtmlEscaped()),
                         ModalIconWarning, QObject::tr("Ok"));
 }
 
@@ -302,10 +328,20 @@ bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsRefe
     if (bInteractive) {
         pConfig->SetLastLoadedFile(sPath);
     }
-    ReportReadWarnings(sPath, reader, bInteractive || m_bReportProblems);
-
+    // Textures are loaded first, so that one box tells of the file and of
+    // the textures it names.
     auto pImageIO = std::make_shared<xgm::ImageIO>();
     pImageIO->SetImplementation(std::make_shared<xgm::QtImageReadWriteImpl>());
+    std::vector<std::string> vTextureWarnings;
+    for (unsigned i = 0; i < reader.GetMeshCount(); ++i) {
+        DecideMaterials(*reader.GetMesh(i), bWithTextures, i, pImageIO, info.absoluteDir(), vTextureWarnings);
+    }
+    // Objects of one file share its materials: each texture is told of once.
+    std::unordered_set<std::string> told;
+    vTextureWarnings.erase(std::remove_if(vTextureWarnings.begin(), vTextureWarnings.end(),
+                                          [&told](const std::string& s) { return !told.insert(s).second; }),
+                           vTextureWarnings.end());
+    ReportReadWarnings(sPath, reader, vTextureWarnings, bInteractive || m_bReportProblems);
 
     const bool bTurnZUp = pConfig->GetUpDirection() == 1;
     int nMode = AppendAsIs;
@@ -320,7 +356,6 @@ bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsRefe
 
     for (unsigned i = 0; i < reader.GetMeshCount(); ++i) {
         const std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(i);
-        DecideMaterials(*pSurface, bWithTextures, i, pImageIO);
         if (bTurnZUp) {
             TurnZUpToYUp(*pSurface);
         }

@@ -687,8 +687,10 @@ bool MeshFileReader::Read_OBJ()
         }
         pFile.reset();
 
+        // The parser's own warnings are all about material libraries and
+        // textures: the faces are read whole all the same.
         for (const std::string& sWarning : parser.Warnings()) {
-            AddWarning(sWarning);
+            AddMaterialFileWarning(sWarning);
         }
         if (parser.DroppedFaces() > 0) {
             AddWarning("Left out " + std::to_string(parser.DroppedFaces()) + " of " +

@@ -69,6 +69,13 @@ void MeshIO::AddWarning(const std::string& sWarning)
 {
     DebugPrintf("Mesh file warning: %s\n", sWarning.c_str());
     m_vWarnings.push_back(sWarning);
+    m_vMaterialFileWarnings.push_back(false);
+}
+
+void MeshIO::AddMaterialFileWarning(const std::string& sWarning)
+{
+    AddWarning(sWarning);
+    m_vMaterialFileWarnings.back() = true;
 }
 
 bool MeshIO::Read()

@@ -70,6 +70,14 @@ public:
     // read up to its last complete facet); empty after a clean read. Callers
     // show them with the model.
     const std::vector<std::string>& GetWarnings() const { return m_vWarnings; }
+    // Whether warning i is about a material library or texture file that the
+    // model names (one that is missing, is no file or lies outside the
+    // model's folder) rather than about the model's own data: such a read
+    // took every face the file holds.
+    bool IsMaterialFileWarning(size_t i) const
+    {
+        return i < m_vMaterialFileWarnings.size() && m_vMaterialFileWarnings[i];
+    }
     MeshFormat GetFormat() const { return m_eFormat; }
     void SetBinary(int32_t bBinary) { m_bBinary = bBinary; }
     int32_t GetBinary() const { return m_bBinary; }
@@ -81,13 +89,17 @@ public:
     const std::shared_ptr<MaterialSet>& GetMaterials() const { return m_pMaterials; }
 
 protected:
-    // Appends a warning and copies it to the debug output.
+    // Appends a warning and copies it to the debug output; the second form
+    // marks it as one about a material library or texture file.
     void AddWarning(const std::string& sWarning);
+    void AddMaterialFileWarning(const std::string& sWarning);
 
     std::wstring m_sPath;
     std::wstring m_sBaseName;
     std::string m_sError;
     std::vector<std::string> m_vWarnings;
+    // One flag per warning: true for those about a material or texture file.
+    std::vector<bool> m_vMaterialFileWarnings;
     MeshFormat m_eFormat;
     int32_t m_bBinary;
     MeshUnits m_eUnits;

@@ -1,8 +1,10 @@
 #include "mesh/surface/MaterialSet.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -165,6 +167,25 @@ const char* const MaterialSet::MissingTexturePath = "[NO_DIFFUSE_MAP]";
 
 // ---- Material ---------------------------------------------------------------------
 
+namespace {
+
+// Ids and names given to materials that sets may hold, counted so that every
+// set sees that its index needs making anew. Materials are shared between
+// sets (and undo records), which a material does not know of.
+std::atomic<uint64_t> g_nKeyChanges{0};
+
+}  // namespace
+
+uint64_t Material::KeyChangeCount()
+{
+    return g_nKeyChanges.load(std::memory_order_acquire);
+}
+
+void Material::CountKeyChange()
+{
+    g_nKeyChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
 Material::Material()
     : m_vColor1(1.0f, 1.0f, 1.0f, 1.0f),
       m_vColor2(1.0f, 1.0f, 1.0f, 1.0f),
@@ -176,6 +197,36 @@ Material::Material()
 }
 
 Material::~Material() = default;
+
+Material& Material::operator=(const Material& other)
+{
+    if (this != &other) {
+        m_vColor1 = other.m_vColor1;
+        m_vColor2 = other.m_vColor2;
+        m_vColor3 = other.m_vColor3;
+        m_fValue1 = other.m_fValue1;
+        m_fValue2 = other.m_fValue2;
+        m_nID = other.m_nID;
+        m_sName = other.m_sName;
+        m_sTexturePath = other.m_sTexturePath;
+        m_pDiffuseMap = other.m_pDiffuseMap;
+        m_pImagePacker = other.m_pImagePacker;
+        CountKeyChange();
+    }
+    return *this;
+}
+
+void Material::SetID(int32_t nID)
+{
+    m_nID = nID;
+    CountKeyChange();
+}
+
+void Material::SetName(const std::string& sName)
+{
+    m_sName = sName;
+    CountKeyChange();
+}
 
 std::shared_ptr<Material> Material::Clone() const
 {
@@ -250,6 +301,15 @@ bool Material::Store(BinarySerializer& s, ICompressor* pCompressor) const
 
 bool Material::Restore(BinarySerializer& s, ICompressor* pCompressor)
 {
+    if (!RestoreFresh(s, pCompressor)) {
+        return false;
+    }
+    CountKeyChange();
+    return true;
+}
+
+bool Material::RestoreFresh(BinarySerializer& s, ICompressor* pCompressor)
+{
     // Read into a scratch material, which replaces this one's fields only when
     // the whole record was read.
     const uint32_t nStart = s.GetCursor();
@@ -317,13 +377,92 @@ bool Material::ReadRecord(BinarySerializer& s, ICompressor* pCompressor)
 // ---- MaterialSet --------------------------------------------------------------------
 
 MaterialSet::MaterialSet()
-    : m_nNextID(0),
+    : m_bIndexMade(false),
+      m_nIndexKeyChanges(0),
+      m_nNextID(0),
       m_nDefaultTextureSize(4096),
       m_bInChange(false)
 {
 }
 
 MaterialSet::~MaterialSet() = default;
+
+bool MaterialSet::IndexIsCurrent() const
+{
+    return m_bIndexMade && m_nIndexKeyChanges == Material::KeyChangeCount();
+}
+
+void MaterialSet::UpdateIndex() const
+{
+    if (IndexIsCurrent()) {
+        return;
+    }
+    // The count is taken first: a key changed while the list is walked makes
+    // the next lookup walk it again.
+    const uint64_t nKeyChanges = Material::KeyChangeCount();
+    m_IDIndex.clear();
+    m_NameIndex.clear();
+    // Walked front to back, and an entry goes after those of its key, so
+    // that each key's materials are in list order.
+    for (auto it = m_Materials.cbegin(); it != m_Materials.cend(); ++it) {
+        m_IDIndex.emplace((*it)->GetID(), it);
+        m_NameIndex.emplace((*it)->GetName(), it);
+    }
+    m_nIndexKeyChanges = nKeyChanges;
+    m_bIndexMade = true;
+}
+
+MaterialSet::MaterialList::const_iterator MaterialSet::FindByID(int32_t nID) const
+{
+    std::lock_guard<std::mutex> lock(m_IndexMutex);
+    UpdateIndex();
+    // The first entry of a repeated key is the first in list order.
+    const auto first = m_IDIndex.lower_bound(nID);
+    return first == m_IDIndex.end() || first->first != nID ? m_Materials.cend() : first->second;
+}
+
+MaterialSet::MaterialList::const_iterator MaterialSet::FindByName(const std::string& sName) const
+{
+    std::lock_guard<std::mutex> lock(m_IndexMutex);
+    UpdateIndex();
+    const auto first = m_NameIndex.lower_bound(sName);
+    return first == m_NameIndex.end() || first->first != sName ? m_Materials.cend() : first->second;
+}
+
+void MaterialSet::Append(std::shared_ptr<Material> pMaterial)
+{
+    std::lock_guard<std::mutex> lock(m_IndexMutex);
+    m_Materials.push_back(std::move(pMaterial));
+    if (!IndexIsCurrent()) {
+        m_bIndexMade = false;  // made anew at the next lookup
+        return;
+    }
+    const auto it = std::prev(m_Materials.cend());
+    // Inserted after the entries of the same key: list order.
+    m_IDIndex.emplace((*it)->GetID(), it);
+    m_NameIndex.emplace((*it)->GetName(), it);
+}
+
+void MaterialSet::Unlink(MaterialList::const_iterator it)
+{
+    std::lock_guard<std::mutex> lock(m_IndexMutex);
+    if (IndexIsCurrent()) {
+        auto Forget = [it](auto& index, const auto& key) {
+            const auto range = index.equal_range(key);
+            for (auto entry = range.first; entry != range.second; ++entry) {
+                if (entry->second == it) {
+                    index.erase(entry);
+                    return;
+                }
+            }
+        };
+        Forget(m_IDIndex, (*it)->GetID());
+        Forget(m_NameIndex, (*it)->GetName());
+    } else {
+        m_bIndexMade = false;
+    }
+    m_Materials.erase(it);
+}
 
 std::shared_ptr<Material> MaterialSet::CreateMaterial(const std::string& sName)
 {
@@ -336,9 +475,10 @@ std::shared_ptr<Material> MaterialSet::CreateMaterial(const std::string& sName)
 std::shared_ptr<Material> MaterialSet::CreateMaterialWithNewName(const std::string& sName)
 {
     auto pMaterial = std::make_shared<Material>();
-    pMaterial->SetID(TakeNextID());
-    pMaterial->SetName(sName);
-    m_Materials.push_back(pMaterial);
+    // A new material, held by no set yet: no key changes to count.
+    pMaterial->m_nID = TakeNextID();
+    pMaterial->m_sName = sName;
+    Append(pMaterial);
     if (m_bInChange) {
         Record(std::make_shared<MaterialAddedChange>(pMaterial));
     }
@@ -347,12 +487,8 @@ std::shared_ptr<Material> MaterialSet::CreateMaterialWithNewName(const std::stri
 
 std::shared_ptr<Material> MaterialSet::FindMaterial(const std::string& sName) const
 {
-    for (const std::shared_ptr<Material>& pMaterial : m_Materials) {
-        if (pMaterial->GetName() == sName) {
-            return pMaterial;
-        }
-    }
-    return nullptr;
+    const auto it = FindByName(sName);
+    return it == m_Materials.end() ? nullptr : *it;
 }
 
 std::shared_ptr<Material> MaterialSet::FindOrCreateMaterial(const std::string& sName)
@@ -363,12 +499,8 @@ std::shared_ptr<Material> MaterialSet::FindOrCreateMaterial(const std::string& s
 
 std::shared_ptr<Material> MaterialSet::GetMaterial(int32_t nID) const
 {
-    for (const std::shared_ptr<Material>& pMaterial : m_Materials) {
-        if (pMaterial->GetID() == nID) {
-            return pMaterial;
-        }
-    }
-    return nullptr;
+    const auto it = FindByID(nID);
+    return it == m_Materials.end() ? nullptr : *it;
 }
 
 bool MaterialSet::AddMaterial(const std::shared_ptr<Material>& pMaterial)
@@ -377,7 +509,7 @@ bool MaterialSet::AddMaterial(const std::shared_ptr<Material>& pMaterial)
     if (!pMaterial || FindMaterial(pMaterial->GetName()) || GetMaterial(pMaterial->GetID())) {
         return false;
     }
-    m_Materials.push_back(pMaterial);
+    Append(pMaterial);
     // Compared as unsigned like the counter itself, so the invalid id -1 gives 0.
     m_nNextID = std::max(m_nNextID, static_cast<uint32_t>(pMaterial->GetID()) + 1u);
     return true;
@@ -389,28 +521,27 @@ bool MaterialSet::InsertMaterial(const std::shared_ptr<Material>& pMaterial)
     if (!pMaterial || GetMaterial(pMaterial->GetID())) {
         return false;
     }
-    m_Materials.push_back(pMaterial);
+    Append(pMaterial);
     m_nNextID = std::max(m_nNextID, static_cast<uint32_t>(pMaterial->GetID()) + 1u);
     return true;
 }
 
 bool MaterialSet::RemoveMaterial(int32_t nID)
 {
-    for (auto it = m_Materials.begin(); it != m_Materials.end(); ++it) {
-        if ((*it)->GetID() == nID) {
-            const std::shared_ptr<Material> pRemoved = *it;
-            if (m_pActiveMaterial == pRemoved) {
-                m_pActiveMaterial.reset();
-            }
-            m_Materials.erase(it);
-            m_nNextID = NextIDAfterMaterials();
-            if (m_bInChange) {
-                Record(std::make_shared<MaterialRemovedChange>(pRemoved));
-            }
-            return true;
-        }
+    const auto it = FindByID(nID);
+    if (it == m_Materials.end()) {
+        return false;
     }
-    return false;
+    const std::shared_ptr<Material> pRemoved = *it;
+    if (m_pActiveMaterial == pRemoved) {
+        m_pActiveMaterial.reset();
+    }
+    Unlink(it);
+    m_nNextID = NextIDAfterMaterials();
+    if (m_bInChange) {
+        Record(std::make_shared<MaterialRemovedChange>(pRemoved));
+    }
+    return true;
 }
 
 bool MaterialSet::PlanMergeIds(const MaterialSet& other, bool bAllowRemap, IDMap& plan) const
@@ -471,8 +602,13 @@ bool MaterialSet::AppendMaterials(const MaterialSet& other, bool bAllowRemap, ID
     size_t i = 0;
     for (const std::shared_ptr<Material>& pOther : others) {
         std::shared_ptr<Material> pMaterial = bShare ? pOther : pOther->Clone();
-        pMaterial->SetID(vNewIDs[i++]);
-        m_Materials.push_back(pMaterial);
+        if (bShare) {
+            // Other sets hold it: they see the new id.
+            pMaterial->SetID(vNewIDs[i++]);
+        } else {
+            pMaterial->m_nID = vNewIDs[i++];
+        }
+        Append(pMaterial);
         if (m_bInChange) {
             Record(std::make_shared<MaterialAddedChange>(pMaterial));
         }
@@ -511,11 +647,11 @@ std::shared_ptr<Material> MaterialSet::AddGeneratedMaterial(bool bWithImage, uin
     if (FindMaterial(GeneratedPlaceholderName)) {
         return nullptr;
     }
+    // The material is named and given its map before it joins the list, so
+    // that a failure leaves the set as it was.
     const uint32_t nNextIDBefore = m_nNextID;
     auto pMaterial = std::make_shared<Material>();
-    pMaterial->SetID(TakeNextID());
-    pMaterial->SetName(GeneratedPlaceholderName);
-    m_Materials.push_back(pMaterial);
+    pMaterial->m_nID = TakeNextID();
 
     // Names are unique within a set; a material that already carries the
     // generated name (one read from a file, say) makes this one take a suffix.
@@ -525,14 +661,13 @@ std::shared_ptr<Material> MaterialSet::AddGeneratedMaterial(bool bWithImage, uin
     for (unsigned n = 2; FindMaterial(sUnique); ++n) {
         sUnique = std::string(sName) + "_" + std::to_string(n);
     }
-    pMaterial->SetName(sUnique);
+    pMaterial->m_sName = sUnique;
 
     if (nSize == 0) {
         nSize = m_nDefaultTextureSize;
     }
     if (bWithImage && nSize > MaxTextureSize) {
         DebugPrintf("AddGeneratedMaterial: a %u x %u texture is larger than allowed\n", nSize, nSize);
-        m_Materials.pop_back();
         m_nNextID = nNextIDBefore;
         return nullptr;
     }
@@ -543,7 +678,6 @@ std::shared_ptr<Material> MaterialSet::AddGeneratedMaterial(bool bWithImage, uin
             // The default texture size may come from a stored set; a size that
             // cannot be allocated leaves no half-made material behind.
             DebugPrintf("AddGeneratedMaterial: cannot allocate a %u x %u texture\n", nSize, nSize);
-            m_Materials.pop_back();
             m_nNextID = nNextIDBefore;
             return nullptr;
         }
@@ -553,6 +687,7 @@ std::shared_ptr<Material> MaterialSet::AddGeneratedMaterial(bool bWithImage, uin
             pMaterial->SetImagePacker(pPacker);
         }
     }
+    Append(pMaterial);
     if (m_bInChange) {
         Record(std::make_shared<MaterialAddedChange>(pMaterial));
     }
@@ -603,7 +738,8 @@ MaterialImagePlacement MaterialSet::FindOrAddMaterialForImage(const Image& image
     return placement;
 }
 
-void MaterialSet::LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMissing)
+void MaterialSet::LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMissing,
+                               std::vector<std::shared_ptr<Material>>* pUnread)
 {
     if (!pIO) {
         return;
@@ -622,6 +758,9 @@ void MaterialSet::LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMi
                 PadToPowerOfTwo(*pMap);
             } else {
                 pMap = MakeMissingMap();
+                if (pUnread != nullptr) {
+                    pUnread->push_back(pMaterial);
+                }
             }
             pMaterial->SetDiffuseMap(pMap);
             // A packer belongs to the map it was bound to.
@@ -739,10 +878,9 @@ bool MaterialSet::HasDiffuseMaps() const
 
 uint32_t MaterialSet::NextIDAfterMaterials() const
 {
-    int64_t nLargest = -1;
-    for (const std::shared_ptr<Material>& pMaterial : m_Materials) {
-        nLargest = std::max<int64_t>(nLargest, pMaterial->GetID());
-    }
+    std::lock_guard<std::mutex> lock(m_IndexMutex);
+    UpdateIndex();
+    const int64_t nLargest = m_IDIndex.empty() ? -1 : std::max<int64_t>(-1, m_IDIndex.rbegin()->first);
     return static_cast<uint32_t>(nLargest + 1);
 }
 
@@ -752,13 +890,13 @@ std::shared_ptr<MaterialSet> MaterialSet::Clone(const std::vector<int32_t>* pIDs
     if (pIDs != nullptr) {
         for (int32_t nID : *pIDs) {
             if (std::shared_ptr<Material> pMaterial = GetMaterial(nID)) {
-                pClone->m_Materials.push_back(pMaterial->Clone());
+                pClone->Append(pMaterial->Clone());
             }
         }
         pClone->m_nNextID = pClone->NextIDAfterMaterials();
     } else {
         for (const std::shared_ptr<Material>& pMaterial : m_Materials) {
-            pClone->m_Materials.push_back(pMaterial->Clone());
+            pClone->Append(pMaterial->Clone());
         }
         pClone->m_nNextID = m_nNextID;
     }
@@ -816,7 +954,7 @@ bool MaterialSet::Restore(BinarySerializer& s, ICompressor* pCompressor)
         }
         for (int32_t i = 0; bOK && i < nCount; ++i) {
             auto pMaterial = std::make_shared<Material>();
-            bOK = pMaterial->Restore(s, pCompressor);
+            bOK = pMaterial->RestoreFresh(s, pCompressor);
             if (bOK && !ids.insert(pMaterial->GetID()).second) {
                 DebugPrintf("MaterialSet::Restore: material %d \"%s\" repeats an id\n", pMaterial->GetID(),
                             pMaterial->GetName().c_str());
@@ -836,7 +974,9 @@ bool MaterialSet::Restore(BinarySerializer& s, ICompressor* pCompressor)
         s.SetCursor(nStart);
         return false;
     }
-    m_Materials.splice(m_Materials.end(), restored);
+    for (std::shared_ptr<Material>& pMaterial : restored) {
+        Append(std::move(pMaterial));
+    }
     m_nDefaultTextureSize = nTextureSize;
     m_nNextID = std::max(nNextID, NextIDAfterMaterials());
     if (nActiveID != Material::InvalidID) {

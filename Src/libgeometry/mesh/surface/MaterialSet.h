@@ -18,6 +18,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,17 @@ public:
     // bound to the copied map.
     std::shared_ptr<Material> Clone() const;
 
+    Material(const Material& other) = default;
+    // Takes the other material's fields, id and name included (which every
+    // set holding this material then finds it by).
+    Material& operator=(const Material& other);
+
     int32_t GetID() const { return m_nID; }
-    void SetID(int32_t nID) { m_nID = nID; }
+    // A set finds its materials by id and by name: a new id or name given to
+    // a material that sets hold is seen by all of them at once.
+    void SetID(int32_t nID);
     const std::string& GetName() const { return m_sName; }
-    void SetName(const std::string& sName) { m_sName = sName; }
+    void SetName(const std::string& sName);
 
     // The texture path in the file system's narrow form (the form that is
     // stored and logged).
@@ -98,6 +106,16 @@ public:
     float m_fValue2;
 
 private:
+    friend class MaterialSet;
+
+    // The number of times any material's id or name changed while sets may
+    // have held it: a set whose index of ids and names was made at another
+    // count makes it anew before it answers.
+    static uint64_t KeyChangeCount();
+    static void CountKeyChange();
+
+    // Restore without counting a key change: for a material no set holds yet.
+    bool RestoreFresh(BinarySerializer& s, ICompressor* pCompressor);
     // The fields of a stored record, in order; false at the first failed read.
     bool ReadRecord(BinarySerializer& s, ICompressor* pCompressor);
 
@@ -193,8 +211,10 @@ public:
     // Reads every material's texture file into its diffuse map (sides padded to
     // powers of two by resampling); a file that cannot be read gives a 128 x 128
     // opaque red map. With bMarkMissing a material without texture path gets
-    // the red map and the path MissingTexturePath.
-    void LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMissing);
+    // the red map and the path MissingTexturePath. The materials whose file
+    // could not be read are appended to pUnread when given.
+    void LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMissing,
+                      std::vector<std::shared_ptr<Material>>* pUnread = nullptr);
     // Writes every diffuse map into sFolder as <prefix><name>.<extension> (the
     // extension of the material's texture path when it has one) and sets the
     // texture path to that file name. Names are reduced to one safe, unique
@@ -249,6 +269,24 @@ public:
     bool Restore(BinarySerializer& s, ICompressor* pCompressor);
 
 private:
+    // Each key's materials as list positions, in list order (materials are
+    // only ever appended at the end, so a key's latest one goes last).
+    using IDIndex = std::multimap<int32_t, MaterialList::const_iterator>;
+    using NameIndex = std::multimap<std::string, MaterialList::const_iterator>;
+
+    // The first material in list order with the id (the name), or the end.
+    MaterialList::const_iterator FindByID(int32_t nID) const;
+    MaterialList::const_iterator FindByName(const std::string& sName) const;
+    // Appends to the list and the index.
+    void Append(std::shared_ptr<Material> pMaterial);
+    // Unlinks from the list and the index.
+    void Unlink(MaterialList::const_iterator it);
+    // The index as of now, made anew from the list when a material's key
+    // changed since it was made. Called with m_IndexMutex held.
+    void UpdateIndex() const;
+    // Whether the index holds the list as it is now (m_IndexMutex held).
+    bool IndexIsCurrent() const;
+
     // 1 + the largest id in the list (0 when empty or when every id is negative).
     uint32_t NextIDAfterMaterials() const;
     // The next id (skipping ids in use), which then grows by one.
@@ -260,6 +298,14 @@ private:
 
     DiffuseMapChangedSignal m_DiffuseMapChanged;
     MaterialList m_Materials;
+    // The index of the list, by id and by name. Lookups are const and may be
+    // made from several threads at once: the index is made (anew) under the
+    // mutex.
+    mutable std::mutex m_IndexMutex;
+    mutable IDIndex m_IDIndex;
+    mutable NameIndex m_NameIndex;
+    mutable bool m_bIndexMade;
+    mutable uint64_t m_nIndexKeyChanges;
     uint32_t m_nNextID;
     uint32_t m_nDefaultTextureSize;
     std::shared_ptr<Material> m_pActiveMaterial;

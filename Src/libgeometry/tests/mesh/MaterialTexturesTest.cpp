@@ -104,7 +104,11 @@ TEST_F(TextureFixture, MissingTexturesBecomeRedMaps)
     for (const Case& c : cases) {
         set.FindMaterial("bare")->SetTexturePath("");
         set.FindMaterial("bare")->SetDiffuseMap(nullptr);
-        set.LoadTextures(pIO, c.bMarkMissing);
+        // The caller learns which textures could not be read (the marked
+        // material had no file to read).
+        std::vector<std::shared_ptr<xgm::Material>> vUnread;
+        set.LoadTextures(pIO, c.bMarkMissing, &vUnread);
+        EXPECT_EQ(vUnread, std::vector<std::shared_ptr<xgm::Material>>{set.FindMaterial("lost")});
         EXPECT_TRUE(IsOpaqueRed128(set.FindMaterial("lost")->DiffuseMap()));
         EXPECT_EQ(set.FindMaterial("lost")->GetTexturePath(), "gone.png");
         EXPECT_EQ(set.FindMaterial("bare")->GetTexturePath(), c.pBarePath);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -694,6 +695,110 @@ TEST(OBJReaderTest, LargePolygonsAreFanned)
     ASSERT_TRUE(r.bOK) << r.sError;
     ASSERT_EQ(r.vSurfaces.size(), 1u);
     EXPECT_EQ(r.vSurfaces[0]->GetMesh()->GetTriangleCount(), static_cast<unsigned>(n - 2));
+}
+
+// The processor time this process has used.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// An OBJ of a hundred thousand faces, each of its own material, from a
+// library of as many materials, each naming a texture that is not there (a
+// converter's output): read in time in proportion to the file, every
+// material kept with its id, name and texture path, every face with its
+// material. Building the surface's set walked the list for every material.
+// Bound: ten times what the read takes under the sanitizers (1.2 s of
+// processor time on a loaded machine).
+TEST(OBJReaderTest, AHundredThousandMaterialsReadInTimeInProportion)
+{
+    constexpr int n = 100000;
+    std::string sMTL;
+    std::string sOBJ = "mtllib many.mtl\nvt 0 0\nvt 1 0\nvt 0 1\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string sI = std::to_string(i);
+        sMTL += "newmtl m" + sI + "\nKd 1 1 1\nmap_Kd t" + sI + ".png\n";
+        sOBJ += "v " + sI + " 0 0\nv " + sI + " 1 0\nv " + sI + " 0 1\n";
+    }
+    for (int i = 0; i < n; ++i) {
+        const std::string a = std::to_string(3 * i + 1), b = std::to_string(3 * i + 2), c = std::to_string(3 * i + 3);
+        sOBJ += "usemtl m" + std::to_string(i) + "\nf " + a + "/1 " + b + "/2 " + c + "/3\n";
+    }
+    WriteFile("many/many.mtl", sMTL);
+    const std::string sPath = WriteFile("many/many.obj", sOBJ);
+    const std::string sFolder = meshiotest::ScratchFolder() + "/many";
+
+    const double fStart = ProcessSeconds();
+    MeshFileReader reader(meshiotest::Wide(sPath));
+    ASSERT_TRUE(reader.Read()) << reader.GetError();
+    const double fSeconds = ProcessSeconds() - fStart;
+    EXPECT_LT(fSeconds, 12.0) << "processor seconds";
+
+    EXPECT_TRUE(reader.GetWarnings().empty());
+    ASSERT_EQ(reader.GetMeshCount(), 1u);
+    const std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(0);
+    ASSERT_EQ(pSurface->GetMesh()->GetTriangleCount(), static_cast<unsigned>(n));
+    const std::shared_ptr<xgm::MaterialSet> pSet = pSurface->GetMaterialSet();
+    ASSERT_TRUE(pSet);
+    ASSERT_EQ(pSet->GetMaterialCount(), static_cast<size_t>(n));
+    EXPECT_EQ(pSet->GetNextID(), static_cast<uint32_t>(n));
+    int32_t nExpected = 0;
+    for (const std::shared_ptr<xgm::Material>& pMaterial : pSet->GetMaterials()) {
+        ASSERT_EQ(pMaterial->GetID(), nExpected);
+        ASSERT_EQ(pMaterial->GetName(), "m" + std::to_string(nExpected));
+        ++nExpected;
+    }
+    ASSERT_EQ(pSurface->GetUVLayerCount(), 1u);
+    const xgm::UVLayerMesh& uv = *pSurface->GetUVLayer(0, false);
+    for (int i = 0; i < n; i += 997) {
+        SCOPED_TRACE(i);
+        const std::shared_ptr<xgm::Material> pMaterial = pSet->FindMaterial("m" + std::to_string(i));
+        ASSERT_TRUE(pMaterial);
+        EXPECT_EQ(pMaterial->GetTexturePath(), sFolder + "/t" + std::to_string(i) + ".png");
+        EXPECT_EQ(pSet->GetMaterial(i), pMaterial);
+        EXPECT_EQ(uv.GetTriangleGroup(static_cast<unsigned>(i)), static_cast<unsigned>(i));
+    }
+}
+
+// Each warning says whether it is about a material library or texture file
+// (the faces then are all there) or about the model's own data.
+TEST(OBJReaderTest, WarningsSayWhetherTheyAreAboutAMaterialOrTextureFile)
+{
+    const std::string sFolder = meshiotest::ScratchFolder() + "/kinds/model";
+    std::filesystem::create_directories(sFolder);
+    ::unlink((sFolder + "/pipe.png").c_str());
+    ASSERT_EQ(::mkfifo((sFolder + "/pipe.png").c_str(), 0600), 0);
+    WriteFile("kinds/outside.mtl", "newmtl outside\n");
+    WriteFile("kinds/model/piped.mtl", "newmtl m\nmap_Kd pipe.png\n");
+    const std::string sFaces = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl m\nf 1/1 2/2 3/3\n";
+    const std::string sDropped = "f 1 1 2\n";
+    struct Case
+    {
+        const char* pName;
+        std::string sText;
+        std::vector<bool> vMaterialFile;  // one per warning, in order
+    };
+    const Case cases[] = {
+        {"missing_library", "mtllib gone.mtl\n" + sFaces, {true}},
+        {"outside_library", "mtllib ../outside.mtl\n" + sFaces, {true}},
+        {"piped_texture", "mtllib piped.mtl\n" + sFaces, {true}},
+        {"dropped_face", sFaces + sDropped, {false}},
+        {"dropped_face_and_missing_library", "mtllib gone.mtl\n" + sFaces + sDropped, {true, false}},
+        {"clean", sFaces, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pName);
+        MeshFileReader reader(meshiotest::Wide(WriteFile(std::string("kinds/model/") + c.pName + ".obj", c.sText)));
+        ASSERT_TRUE(reader.Read()) << reader.GetError();
+        ASSERT_EQ(reader.GetMeshCount(), 1u);
+        ASSERT_EQ(reader.GetWarnings().size(), c.vMaterialFile.size());
+        for (size_t i = 0; i < c.vMaterialFile.size(); ++i) {
+            EXPECT_EQ(reader.IsMaterialFileWarning(i), c.vMaterialFile[i]) << reader.GetWarnings()[i];
+        }
+        EXPECT_FALSE(reader.IsMaterialFileWarning(c.vMaterialFile.size())) << "past the last warning";
+    }
 }
 
 }  // namespace

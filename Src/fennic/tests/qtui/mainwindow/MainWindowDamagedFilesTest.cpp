@@ -15,7 +15,8 @@
 // at once with a box saying what it is, and nothing opens (imported or
 // dropped too). An OBJ whose material library or texture is no file opens,
 // with a warning saying what that is; one naming a great many missing
-// material libraries opens with a warning box of bounded length.
+// material libraries opens with a warning box of bounded length; one read
+// whole whose material files cannot be used is not called damaged.
 
 #include <gtest/gtest.h>
 
@@ -833,6 +834,80 @@ TEST_F(MainWindowOpenMeshTest, AFileOfManyWarningsOpensWithABoundedWarningBox)
         EXPECT_LE(nLogLines, 1000u);
         EXPECT_GE(nLogLines, static_cast<size_t>(std::min(c.nWarnings, 1000)));
     }
+}
+
+// An OBJ whose faces are all read, but whose material library or texture
+// cannot be used (not there, or outside the model's folder), opened with
+// File > Open or File > Import with textures on: the box names the file at
+// fault and says the model was read whole, not that it is damaged. A model
+// that is damaged as well still says so, and lists both.
+TEST_F(MainWindowOpenMeshTest, AModelReadWholeIsNotCalledDamagedForItsMaterialFiles)
+{
+    REQUIRE_DISPLAY();
+    fc::test::ScriptedBoxes boxes;
+    fc::test::ScriptedFileDialogs dialogs;
+    const bool bTexturesBefore = Config::GetInstance()->GetAlwaysImportTextures();
+    Config::GetInstance()->SetAlwaysImportTextures(true);
+    MainWindow* pWindow = Window();
+    pWindow->InitializeUI(false);
+    ShowAndActivate();
+    ASSERT_TRUE(QDir().mkdir(m_sFolder + QStringLiteral("/model")));
+    Write("outside.mtl", "newmtl m\n");
+    Write("model/gone_map.mtl", "newmtl m\nmap_Kd gone.png\n");
+    const std::string sTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl m\nf 1/1 2/2 3/3\n";
+    const char* const pWhole = "was read whole and every face was imported";
+    const char* const pDamaged = "is damaged; what could be read was imported";
+    struct Case
+    {
+        const char* pModel;
+        std::string sText;
+        std::vector<const char*> vSaid;  // each listed in the box and logged
+        bool bDamaged;
+    };
+    const Case cases[] = {
+        {"model/missing_map.obj", "mtllib gone_map.mtl\n" + sTriangle,
+         {"Texture \"gone.png\" of material \"m\" could not be read and shows red"}, false},
+        {"model/missing_library.obj", "mtllib gone.mtl\n" + sTriangle, {"Cannot open material file gone.mtl"}, false},
+        {"model/outside_library.obj", "mtllib ../outside.mtl\n" + sTriangle,
+         {"Material file \"../outside.mtl\" lies outside the model's folder and was not read"}, false},
+        {"model/damaged.obj", "mtllib gone_map.mtl\n" + sTriangle + "f 1 1 2\n",
+         {"Left out 1 of 2 OBJ faces", "Texture \"gone.png\" of material \"m\" could not be read and shows red"},
+         true},
+    };
+    for (const Case& c : cases) {
+        for (const bool bImport : {true, false}) {
+            SCOPED_TRACE(std::string(c.pModel) + (bImport ? " through File > Import" : " through File > Open"));
+            const QString sModel = Write(c.pModel, c.sText);
+            boxes.vAsked.clear();
+            TheScene()->Clear();
+            const size_t nLogBefore = LogText().size();
+            dialogs.qPaths = {sModel};
+            if (bImport) {
+                pWindow->OnImportFile();
+            } else {
+                pWindow->OnOpenFile();
+            }
+            ASSERT_EQ(boxes.vAsked.size(), 1u);
+            const QString sText = boxes.vAsked[0].sText;
+            EXPECT_EQ(boxes.vAsked[0].sHeading, QStringLiteral("Warning"));
+            EXPECT_TRUE(sText.contains(sModel)) << sText.toStdString();
+            EXPECT_EQ(sText.contains(QLatin1String(pWhole)), !c.bDamaged) << sText.toStdString();
+            EXPECT_EQ(sText.contains(QLatin1String(pDamaged)), c.bDamaged) << sText.toStdString();
+            const std::string sLog = LogText().substr(nLogBefore);
+            for (const char* pSaid : c.vSaid) {
+                EXPECT_TRUE(sText.contains(QString::fromUtf8(pSaid).toHtmlEscaped())) << pSaid << "\n"
+                                                                                       << sText.toStdString();
+                EXPECT_NE(sLog.find(pSaid), std::string::npos) << pSaid;
+            }
+            EXPECT_TRUE(sText.contains(QStringLiteral("Kept 1 triangles and 3 vertices in 1 object(s).")))
+                << sText.toStdString();
+            ASSERT_EQ(TheScene()->GetObjects().size(), 1u);
+            const auto pMesh = std::dynamic_pointer_cast<MeshSO>(TheScene()->GetObjects()[0]);
+            ASSERT_TRUE(pMesh);
+            EXPECT_EQ(pMesh->GetSurface()->GetMesh()->GetTriangleCount(), 1u);
+        }
+    }
+    Config::GetInstance()->SetAlwaysImportTextures(bTexturesBefore);
 }
 
 // File > Open given a mesh: a new scene of that mesh, not "possibly corrupt".
