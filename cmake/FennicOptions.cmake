@@ -163,6 +163,28 @@ foreach(_fennic_shards IN LISTS FENNIC_TEST_SHARDS)
   list(GET _fennic_shards 1 FENNIC_TEST_SHARDS_${_fennic_shards_name})
 endforeach()
 
+# A path as one word of a SHELL: option, which CMake splits as a shell would
+# (a clone's folder may hold spaces).
+function(_fennic_shell_quoted out path)
+  string(REPLACE "\\" "\\\\" path "${path}")
+  string(REPLACE "\"" "\\\"" path "${path}")
+  set(${out} "\"${path}\"" PARENT_SCOPE)
+endfunction()
+
+# fennic_sanitizer_path(VAR PATH): PATH quoted as the sanitizers read a value
+# in their option strings (ASAN_OPTIONS, LSAN_OPTIONS, TSAN_OPTIONS), where an
+# unquoted space, colon or comma ends the value: `LSAN_OPTIONS=suppressions=${VAR}`.
+# They know no escapes, so a path holding both kinds of quote cannot be given.
+function(fennic_sanitizer_path out path)
+  if(NOT path MATCHES "\"")
+    set(${out} "\"${path}\"" PARENT_SCOPE)
+  elseif(NOT path MATCHES "'")
+    set(${out} "'${path}'" PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "fennic_sanitizer_path: the sanitizers cannot read a path with both quotes: ${path}")
+  endif()
+endfunction()
+
 # fennic_tree_paths(TARGET PUBLIC|PRIVATE NAME PATH [NAME PATH]...): TARGET's
 # code (and with PUBLIC, its users') reads each PATH, a file or folder of the
 # source or build tree (generator expressions allowed), as NAME, a const char*
@@ -197,7 +219,8 @@ function(fennic_tree_paths target scope)
     target_compile_definitions(${target} ${scope} "${name}=fennic_tree_path(\"${name}\")")
   endwhile()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(${target} ${scope} "SHELL:-include ${CMAKE_BINARY_DIR}/fennic_tree_paths/FennicTreePaths.h")
+    _fennic_shell_quoted(header "${CMAKE_BINARY_DIR}/fennic_tree_paths/FennicTreePaths.h")
+    target_compile_options(${target} ${scope} "SHELL:-include ${header}")
     target_link_libraries(${target} ${scope} fennic_tree_paths)
   endif()
 endfunction()

@@ -41,6 +41,57 @@ fi
 rm -f "$output.sum"
 "$@"
 
+# The files a dependency file names, one a line. Make's quoting as clang
+# writes it: a space inside a path is `\ ` (the backslashes before it
+# doubled), `#` is `\#` and `$` is `$$`; a `\` that ends a line continues the
+# rule on the next. The targets, up to the `:` of each rule, are left out.
+depfile_paths() {
+  awk '
+    function backslashes(n,   text) { text = ""; while (n-- > 0) text = text "\\"; return text }
+    function flush() {
+      if (path == "") return
+      if (!targets) print path
+      else if (path ~ /:$/) targets = 0
+      path = ""
+    }
+    {
+      if (!continued) targets = 1
+      continued = 0
+      n = length($0)
+      i = 1
+      while (i <= n) {
+        c = substr($0, i, 1)
+        if (c == "\\") {
+          run = 0
+          while (i <= n && substr($0, i, 1) == "\\") { run++; i++ }
+          after = i <= n ? substr($0, i, 1) : ""
+          if (after == " ") {
+            path = path backslashes(int(run / 2))
+            if (run % 2) { path = path " "; i++ }
+          } else if (after == "#") {
+            path = path backslashes(run - 1) "#"
+            i++
+          } else if (after == "") {
+            path = path backslashes(int(run / 2))
+            continued = run % 2
+          } else {
+            path = path backslashes(run)
+          }
+        } else if (c == " " || c == "\t") {
+          flush()
+          i++
+        } else if (c == "$" && substr($0, i + 1, 1) == "$") {
+          path = path "$"
+          i += 2
+        } else {
+          path = path c
+          i++
+        }
+      }
+      flush()
+    }'
+}
+
 relative() {
   local text=$1
   text=${text//"$binary_dir"/./build}
@@ -54,8 +105,8 @@ relative() {
   "$compiler" --version
   sha256sum < "$(command -v "$compiler")"
   echo "files"
-  # The dependency file: `target: file file \` lines.
-  tr -s ' \\\n' '\n' < "$depfile" | grep -v ':$' | grep -v '^$' | sort -u | while IFS= read -r file; do
+  # The dependency file: `target: file file \` lines, in make's quoting.
+  depfile_paths < "$depfile" | sort -u | while IFS= read -r file; do
     relative "$file"
     sha256sum < "$file"
   done

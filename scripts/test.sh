@@ -41,6 +41,18 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 now() { date +%s; }
 t_start=$(now)
 t_setup=0 t_build=0 t_fuzz=0 t_tsan=0 t_test=0
+# The phase under way (setup, build, fuzz, tsan, test) and when it began, so
+# that one that ends the script (a failed build, under set -e) still gets its
+# time in the timing line.
+phase= phase_start=0
+begin_phase() {
+  phase=$1
+  phase_start=$(now)
+}
+end_phase() {
+  printf -v "t_$phase" '%d' $(( $(now) - phase_start ))
+  phase=
+}
 # ccache writes what each of this run's compiles found to a log of the run's
 # own, so that the timing line gives the run's hit rate whatever else shares
 # the cache.
@@ -63,6 +75,7 @@ cache_rate() {
        }' "$ccache_log"
 }
 report_timing() {
+  [ -z "$phase" ] || end_phase
   echo "timing: setup ${t_setup}s, build ${t_build}s, fuzz ${t_fuzz}s, thread sanitizer ${t_tsan}s, tests ${t_test}s, total $(( $(now) - t_start ))s, $(cache_rate)"
   [ -z "$ccache_log" ] || rm -f "$ccache_log"
 }
@@ -86,6 +99,14 @@ configure() {
 # reports stop the program with a stack.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# A path as a value in those options (suppressions=...): quoted, or a space,
+# colon or comma in it would end the value (the sanitizers know no escapes).
+sanitizer_path() {
+  case $1 in
+    *\"*) printf "'%s'" "$1" ;;
+    *) printf '"%s"' "$1" ;;
+  esac
+}
 
 # Each ctest test is one test program running all its cases, or one shard of a
 # long program (FENNIC_TEST_SHARDS) running its share of them; afterwards the
@@ -114,12 +135,13 @@ run_tests() {
 }
 
 if [ ${#PROGRAMS[@]} -gt 0 ]; then
-  t0=$(now)
+  begin_phase setup
   if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     bash scripts/setup.sh
     configure
   fi
-  t_setup=$(( $(now) - t0 ))
+  end_phase
+  begin_phase build
   # Patterns select among the test programs ctest knows, once the tree has
   # caught up with any changed CMake list. A program split into shards is
   # known to ctest as PROGRAM/1 .. PROGRAM/N; its name selects them all (a
@@ -144,34 +166,33 @@ if [ ${#PROGRAMS[@]} -gt 0 ]; then
       exit 2
     fi
   done
-  t0=$(now)
   cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}"
-  t_build=$(( $(now) - t0 ))
-  t0=$(now)
+  end_phase
+  begin_phase test
   names=$(IFS='|'; echo "${selected[*]}")
   test_rc=0
   run_tests -R "^($names)\$" || test_rc=$?
-  t_test=$(( $(now) - t0 ))
+  end_phase
   exit "$test_rc"
 fi
 
-t0=$(now)
+begin_phase setup
 bash scripts/setup.sh
-t_setup=$(( $(now) - t0 ))
+end_phase
 
 # Includes inside the application run down its layers; every include that runs
 # back up and is not on the shrinking list is printed (also a ctest test).
 layers_failed=0
 python3 scripts/check_layers.py || layers_failed=1
 
-t0=$(now)
+begin_phase build
 configure
 cmake --build "$BUILD" -j "$JOBS"
-t_build=$(( $(now) - t0 ))
+end_phase
 
 # The fuzz pass: each target runs FUZZ_SECONDS from a copy of its seed corpus,
 # JOBS targets at a time. Findings are written to $BUILD/fuzz/.
-t0=$(now)
+begin_phase fuzz
 fuzz_dir="$BUILD/fuzz"
 rm -rf "$fuzz_dir"
 mkdir -p "$fuzz_dir"
@@ -234,7 +255,7 @@ if [ -f "$fuzz_dir/failed" ]; then
   fuzz_failed=1
   report_fuzz_failures
 fi
-t_fuzz=$(( $(now) - t0 ))
+end_phase
 
 # The threaded job manager's tests once more, in a ThreadSanitizer tree of
 # their own (build/tsan) that builds only what they need, with line tables
@@ -243,7 +264,7 @@ t_fuzz=$(( $(now) - t0 ))
 # ThreadSanitizer sees every access of unoptimised code). Its unoptimised
 # compiles are mostly front end, which reads the headers once a unity batch,
 # so its batches take as many sources as the test tree's cold batches.
-t0=$(now)
+begin_phase tsan
 tsan_failed=0
 TSAN_FLAGS="-O0 -gline-tables-only"
 cmake -S . -B build/tsan -G Ninja \
@@ -267,7 +288,8 @@ tsan_run() {
   while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
   ( env "$@" > "$tsan_logs/$name.log" 2>&1 || echo "$name" >> "$tsan_logs/failed" ) &
 }
-SUPP="suppressions=$PWD/scripts/tsan-qt.supp"
+# The path quoted, as the sanitizer reads a value with spaces in its options.
+SUPP="suppressions=$(sanitizer_path "$PWD/scripts/tsan-qt.supp")"
 # Support generation: search and meshes on a worker while the UI thread asks what a frame draws.
 tsan_run overhang TSAN_OPTIONS=halt_on_error=1 build/tsan/Src/libmeshtools/tests/fc_overhang_thread_tests
 # Deviation and clearance: the distances on a worker while the calling thread draws frames, and its Cancel.
@@ -310,12 +332,12 @@ if [ -f "$tsan_logs/failed" ]; then
   done < "$tsan_logs/failed"
 fi
 rm -rf "$tsan_logs"
-t_tsan=$(( $(now) - t0 ))
+end_phase
 
-t0=$(now)
+begin_phase test
 test_rc=0
 run_tests || test_rc=$?
-t_test=$(( $(now) - t0 ))
+end_phase
 
 if [ "$layers_failed" -ne 0 ]; then
   echo "layer check failed"

@@ -266,17 +266,18 @@ ProgramForOthers program_for_others(const std::string& program, const std::strin
     ProgramForOthers result;
     // What the program loads, as the system's loader finds it: "name =>
     // /path (address)" lines, and the loader itself as "/path (address)".
+    // A path may hold spaces: it runs from the arrow (or the line's start) to
+    // the address.
     std::vector<std::string> closed;
     std::istringstream listing(program_output({"ldd", program}));
     for (std::string line; std::getline(listing, line);) {
-        std::istringstream words(line);
-        std::string word, library;
-        while (words >> word)
-            if (word[0] == '/') {
-                library = word;
-                break;
-            }
-        if (!library.empty() && !closed_to_others(library).empty()) closed.push_back(library);
+        const size_t arrow = line.find(" => ");
+        std::string library = arrow == std::string::npos ? line : line.substr(arrow + 4);
+        library.erase(0, library.find_first_not_of(" \t"));
+        const size_t address = library.rfind(" (0x");
+        if (address != std::string::npos) library.erase(address);
+        if (library.empty() || library[0] != '/') continue;
+        if (!closed_to_others(library).empty()) closed.push_back(library);
     }
     if (closed_to_others(program, true).empty() && closed.empty()) {
         result.program = program;

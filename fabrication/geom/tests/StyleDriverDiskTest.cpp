@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -39,6 +40,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "MeshTestUtil.h"
@@ -342,27 +344,54 @@ TEST_F(StyleDriverDiskTest, ALaterRunRemovesTheFolderOfAKilledRunButNotOfOneStil
     EXPECT_EQ("mine", printtest::read_file(out + "/notes.txt"));
 }
 
-// Sets environment variables for the programs started while it lives.
+// Sets environment variables for the programs started while it lives, and
+// puts back what they were.
 class ProgramEnvironment
 {
 public:
     explicit ProgramEnvironment(const std::vector<std::pair<std::string, std::string>>& variables)
     {
         for (const auto& variable : variables) {
-            m_names.push_back(variable.first);
+            const char* earlier = std::getenv(variable.first.c_str());
+            m_earlier.push_back({variable.first, earlier != nullptr, earlier ? earlier : ""});
             ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
         }
     }
     ~ProgramEnvironment()
     {
-        for (const std::string& name : m_names) ::unsetenv(name.c_str());
+        for (auto it = m_earlier.rbegin(); it != m_earlier.rend(); ++it) {
+            if (it->set)
+                ::setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                ::unsetenv(it->name.c_str());
+        }
     }
     ProgramEnvironment(const ProgramEnvironment&) = delete;
     ProgramEnvironment& operator=(const ProgramEnvironment&) = delete;
 
 private:
-    std::vector<std::string> m_names;
+    struct Earlier
+    {
+        std::string name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Earlier> m_earlier;
 };
+
+// The variables that have the system's loader load the library (by its
+// absolute path) into the programs started: LD_PRELOAD is split at spaces and
+// colons and knows no quoting, so it names the library without its folder
+// (which may hold spaces), and the folder comes first in LD_LIBRARY_PATH,
+// split at colons only, where the loader then looks for it.
+std::vector<std::pair<std::string, std::string>> preloading(const std::string& library)
+{
+    const size_t slash = library.rfind('/');
+    const char* earlier = std::getenv("LD_LIBRARY_PATH");
+    std::string folders = library.substr(0, slash);
+    if (earlier != nullptr && *earlier != '\0') folders += std::string(":") + earlier;
+    return {{"LD_PRELOAD", library.substr(slash + 1)}, {"LD_LIBRARY_PATH", folders}};
+}
 
 // A run killed at any of its steps, from taking its lock through writing its
 // pages and moving them into the folder to removing its own folder (killed
@@ -419,6 +448,10 @@ TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnes
         const std::map<std::string, std::string> after = files_below(whole);
         ASSERT_NE(before, after);
 
+        const std::string preloaded = KILL_AT_RENAME_LIBRARY;
+        ASSERT_EQ(0u, preloaded.find('/')) << preloaded;
+        ASSERT_EQ(std::string::npos, preloaded.find(':')) << "the loader cannot look in a folder whose path holds a colon: "
+                                                           << preloaded;
         int steps = 0;
         for (int rename = 1; rename < 1000 && !steps; ++rename) {
             SCOPED_TRACE("killed at its rename or removal " + std::to_string(rename));
@@ -426,8 +459,9 @@ TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnes
             fs::copy(earlier, out, fs::copy_options::recursive);
             printtest::ProgramRun killed;
             {
-                const ProgramEnvironment kill({{"LD_PRELOAD", KILL_AT_RENAME_LIBRARY},
-                                               {"KILL_AT_RENAME", std::to_string(rename)}});
+                std::vector<std::pair<std::string, std::string>> variables = preloading(KILL_AT_RENAME_LIBRARY);
+                variables.push_back({"KILL_AT_RENAME", std::to_string(rename)});
+                const ProgramEnvironment kill(variables);
                 killed = run_into(c.killed, out);
             }
             if (killed.status == 0) {
