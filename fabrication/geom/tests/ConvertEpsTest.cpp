@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <locale>
 #include <set>
 #include <cmath>
 #include <sstream>
+#include <system_error>
 
 #include <boost/make_shared.hpp>
 
@@ -38,10 +40,23 @@ protected:
         TempFolderTest::SetUp();
         const char* path = std::getenv("PATH");
         m_path = path ? path : "";
+        // What the converters put in the temporary folder (pstoedit keeps its
+        // scratch file there when a page fails) goes with the test: a folder
+        // beside the test's own, whose entries the cases count.
+        const char* temp = std::getenv("TMPDIR");
+        m_had_temp = temp != nullptr;
+        m_temp = temp ? temp : "";
+        m_converters_temp = m_root + "-temp";
+        ASSERT_EQ(0, ::mkdir(m_converters_temp.c_str(), 0700)) << m_converters_temp;
+        ::setenv("TMPDIR", m_converters_temp.c_str(), 1);
     }
     void TearDown() override
     {
         ::setenv("PATH", m_path.c_str(), 1);
+        if (m_had_temp) ::setenv("TMPDIR", m_temp.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+        std::error_code ignored;
+        if (!m_converters_temp.empty()) std::filesystem::remove_all(m_converters_temp, ignored);
         TempFolderTest::TearDown();
     }
 
@@ -80,6 +95,8 @@ protected:
     }
 
     std::string m_path;
+    bool m_had_temp = false;
+    std::string m_temp, m_converters_temp;
     testsupport::ProgramFolder m_programs{"ConvertEpsTest"};
 };
 
