@@ -11,7 +11,9 @@
 //
 // A test whose stand-in cannot be started must not let the real program of
 // that name run in its place (a program found on PATH after the stand-in's
-// folder, say): it asks WhyNotStartable() first and fails with the reason.
+// folder, say): WriteProgram and CopyProgram check that what they made can be
+// started (WhyNotStartable) and else give no path, and the test fails with
+// the reason.
 
 #include <string>
 
