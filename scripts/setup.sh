@@ -2,6 +2,8 @@
 # Installs the Debian packages that running, building, testing and benchmarking
 # Fennic need, from one list each.
 # Safe to run again: when everything is present it only checks and returns.
+# A user other than root installs through sudo; without sudo the setup names
+# what is missing and how to install it as root, and exits non-zero.
 set -euo pipefail
 
 # Usage: setup.sh [run] [build] [test] [bench]   (no argument: all four lists)
@@ -121,9 +123,36 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# Installing needs root: sudo where this user is not root. Without sudo the
+# setup cannot install anything itself: it names what is missing and how to
+# install it, before trying anything.
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+
+# Tests of locale-independent number reading and writing run under German.
+need_locale=0
+if [[ " ${LISTS[*]} " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  need_locale=1
+fi
+
+if [ -n "$SUDO" ] && ! command -v sudo >/dev/null 2>&1 && { [ ${#missing[@]} -gt 0 ] || [ "$need_locale" -eq 1 ]; }; then
+  [ ${#missing[@]} -eq 0 ] || echo "setup: missing packages: ${missing[*]}" >&2
+  [ "$need_locale" -eq 0 ] || echo "setup: missing the de_DE.UTF-8 locale (the number tests run under it)" >&2
+  # Single quotes, so that a path with spaces or other letters goes through
+  # su's shell whole.
+  quote() {
+    if [[ $1 =~ ^[A-Za-z0-9_./=-]+$ ]]; then printf '%s' "$1"; return; fi
+    local s=${1//\'/\'\\\'\'}
+    printf "'%s'" "$s"
+  }
+  command="bash $(quote "$(cd "$(dirname "$0")" && pwd)/$(basename "$0")")"
+  for list in "$@"; do command+=" $(quote "$list")"; done
+  echo "setup: installing needs root, and this user is not root and has no sudo; as root run" >&2
+  echo "setup:   $command" >&2
+  echo "setup: (for example: su -c $(quote "$command")), then run this again" >&2
+  exit 1
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup: all ${#PACKAGES[@]} packages present"
@@ -133,8 +162,7 @@ else
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Tests of locale-independent number reading and writing run under German.
-if [[ " ${LISTS[*]} " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ "$need_locale" -eq 1 ]; then
   echo "setup: generating the de_DE.UTF-8 locale"
   $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null

@@ -115,12 +115,25 @@ sanitizer_path() {
 # spend about a fifth of their time waiting on timers and the display.
 run_tests() {
   local args=(--test-dir "$BUILD" -j "$(( JOBS + 1 ))" --output-on-failure "$@") rc=0
+  # The tests get a temporary folder of the run's own: what they leave in it
+  # is named and fails the run (each test removes what it makes), then the
+  # folder goes. Other users may pass through it, as through /tmp: a test
+  # runs a program as another user on files of its own in there.
+  local run_tmp left
+  run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/fennic-tests-XXXXXX")
+  chmod 755 "$run_tmp"
   if command -v xvfb-run >/dev/null 2>&1; then
     # -noreset: Xvfb would otherwise reset whenever its last client leaves,
     # and a GL test program connecting just then would find no display.
-    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest "${args[@]}" || rc=$?
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" env TMPDIR="$run_tmp" ctest "${args[@]}" || rc=$?
   else
-    ctest "${args[@]}" || rc=$?
+    TMPDIR="$run_tmp" ctest "${args[@]}" || rc=$?
+  fi
+  left=$(find "$run_tmp" -mindepth 1 -maxdepth 1 -printf '%P\n' | sort)
+  rm -rf "$run_tmp"
+  if [ -n "$left" ]; then
+    echo "tests: left in their temporary folder (TMPDIR): $(echo "$left" | head -n 20 | tr '\n' ' ')"
+    [ "$rc" -ne 0 ] || rc=1
   fi
   local log="$BUILD/Testing/Temporary/LastTest.log"
   if [ -f "$log" ]; then

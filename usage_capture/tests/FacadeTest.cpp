@@ -21,11 +21,14 @@
 #include <QUrl>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,6 +40,7 @@
 #include "Facade.h"
 #include "LocalEndpoint.h"
 #include "Log.h"
+#include "ProgramFolder.h"
 #include "String.h"
 #include "Variant.h"
 #include "Waypoint.h"
@@ -49,19 +53,35 @@ using Vorlog::String;
 using Vorlog::Variant;
 
 // The test's own temporary folder (the log goes there) and settings files,
-// fixed before anything reads them.
+// fixed before anything reads them; removed when the program ends.
+struct ScratchFolder
+{
+    ScratchFolder()
+    {
+        const char* pTmp = std::getenv("TMPDIR");
+        std::string sTemplate = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/vorlog-tests-XXXXXX";
+        if (::mkdtemp(sTemplate.data()) == nullptr) {
+            std::perror(sTemplate.c_str());
+            std::abort();
+        }
+        sPath = QString::fromLocal8Bit(sTemplate.c_str());
+        ::setenv("TMPDIR", sTemplate.c_str(), 1);
+        ::unsetenv("XDG_RUNTIME_DIR");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, sPath + "/user");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, sPath + "/system");
+    }
+    ~ScratchFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(sPath.toLocal8Bit().constData(), error);
+    }
+    QString sPath;
+};
+
 const QString& Scratch()
 {
-    static const QString s_sScratch = [] {
-        char sTemplate[] = "/tmp/vorlog-tests-XXXXXX";
-        const QString sDir = QString::fromLatin1(::mkdtemp(sTemplate));
-        ::setenv("TMPDIR", sTemplate, 1);
-        ::unsetenv("XDG_RUNTIME_DIR");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, sDir + "/user");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, sDir + "/system");
-        return sDir;
-    }();
-    return s_sScratch;
+    static const ScratchFolder s_Scratch;
+    return s_Scratch.sPath;
 }
 
 // Before any fixture makes its temporary folders.
@@ -396,12 +416,11 @@ TEST_F(FacadeTest, TheRecordersStateReportsSetTheFlagsAndTellTheObservers)
 TEST_F(FacadeTest, WithoutARecorderItIsStartedAndTheKeptFramesFollowItsHandshake)
 {
     const QString sArguments = m_Folder.path() + "/arguments";
-    const QString sScript = m_Folder.path() + "/recorder.sh";
-    QFile script(sScript);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(("#!/bin/sh\necho \"$@\" >> '" + sArguments + "'\n").toUtf8());
-    script.close();
-    ::chmod(sScript.toLocal8Bit().constData(), 0700);
+    // The stand-in recorder, where it can be started.
+    testsupport::ProgramFolder programs("VorlogRecorder");
+    const QString sScript = QString::fromStdString(
+        programs.WriteProgram("recorder.sh", ("#!/bin/sh\necho \"$@\" >> '" + sArguments + "'\n").toStdString()));
+    ASSERT_FALSE(sScript.isEmpty()) << programs.Error();
     SetSetting("Command", "\"" + sScript + "\" --hidden \"two words\"");
 
     ASSERT_EQ(Facade::initialize(), Vorlog::Ok);  // the recorder was started

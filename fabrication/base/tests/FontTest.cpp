@@ -1,15 +1,18 @@
 // The stroke font: its code list, classes and widths against the design
 // metrics, glyphs centred on their origins, text widths with the missing-glyph
-// message, and the whole font drawn once into a grey image (written to the
-// test folder as font_sheet.pgm for a look).
+// message, and the whole font drawn once into a grey image (written beside
+// the test program as font_sheet.pgm for a look, not into the temporary
+// folder, where each run would leave one).
 
 #include "fab/common/font.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -173,7 +176,10 @@ TEST(FontTest, TheWholeFontDrawsIntoAnImage)
         if (entry.first != ' ') EXPECT_GT(marked, 0) << entry.first;
         ++index;
     }
-    std::ofstream sheet(testing::TempDir() + "font_sheet.pgm", std::ios::binary);
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    ASSERT_FALSE(error) << error.message();
+    std::ofstream sheet(program.parent_path() / "font_sheet.pgm", std::ios::binary);
     sheet << "P5\n" << cell * columns << " " << cell * rows << "\n255\n";
     sheet.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
     EXPECT_TRUE(sheet.good());

@@ -9,15 +9,18 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <locale>
 #include <set>
 #include <cmath>
 #include <sstream>
+#include <system_error>
 
 #include <boost/make_shared.hpp>
 
 #include "PrintTestUtil.h"
+#include "ProgramFolder.h"
 #include "fab/common/prop_manager.h"
 #include "fab/print/convert_eps.h"
 #include "fab/print/drawing.h"
@@ -37,23 +40,33 @@ protected:
         TempFolderTest::SetUp();
         const char* path = std::getenv("PATH");
         m_path = path ? path : "";
+        // What the converters put in the temporary folder (pstoedit keeps its
+        // scratch file there when a page fails) goes with the test: a folder
+        // beside the test's own, whose entries the cases count.
+        const char* temp = std::getenv("TMPDIR");
+        m_had_temp = temp != nullptr;
+        m_temp = temp ? temp : "";
+        m_converters_temp = m_root + "-temp";
+        ASSERT_EQ(0, ::mkdir(m_converters_temp.c_str(), 0700)) << m_converters_temp;
+        ::setenv("TMPDIR", m_converters_temp.c_str(), 1);
     }
     void TearDown() override
     {
         ::setenv("PATH", m_path.c_str(), 1);
+        if (m_had_temp) ::setenv("TMPDIR", m_temp.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+        std::error_code ignored;
+        if (!m_converters_temp.empty()) std::filesystem::remove_all(m_converters_temp, ignored);
         TempFolderTest::TearDown();
     }
 
     // Puts a folder holding a stand-in converter of that name and shell body
-    // first on PATH.
+    // first on PATH. A stand-in that cannot be started fails the test: the
+    // real converter further down PATH would run in its place.
     void use_stand_in(const std::string& program, const std::string& body)
     {
-        const std::string folder = path("bin");
-        ::mkdir(folder.c_str(), 0755);
-        const std::string script = folder + "/" + program;
-        write_file(script, "#!/bin/sh\n" + body + "\n");
-        ::chmod(script.c_str(), 0755);
-        ::setenv("PATH", (folder + ":" + m_path).c_str(), 1);
+        ASSERT_FALSE(m_programs.WriteProgram(program, "#!/bin/sh\n" + body + "\n").empty()) << m_programs.Error();
+        ::setenv("PATH", (m_programs.Path() + ":" + m_path).c_str(), 1);
     }
 
     std::string eps(const std::string& name, const std::string& content = sample_eps(612, 792))
@@ -82,6 +95,9 @@ protected:
     }
 
     std::string m_path;
+    bool m_had_temp = false;
+    std::string m_temp, m_converters_temp;
+    testsupport::ProgramFolder m_programs{"ConvertEpsTest"};
 };
 
 #define REQUIRE_PROGRAM(name) \
@@ -233,7 +249,8 @@ TEST_F(ConvertEpsTest, StandInConvertersGetTheArgumentVectorAndFailuresAreReport
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        use_stand_in(c.program, c.body);
+        ASSERT_NO_FATAL_FAILURE(use_stand_in(c.program, c.body));
+        ::unlink(path("args.txt").c_str());
         const std::string file = eps("page 1.eps");
         const std::string output = path(std::string("page 1.") + c.format);
         ::unlink(output.c_str());
@@ -247,6 +264,7 @@ TEST_F(ConvertEpsTest, StandInConvertersGetTheArgumentVectorAndFailuresAreReport
                 EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
                 EXPECT_EQ(std::string(e.what()).find("is kept"), std::string::npos) << e.what();
             }
+            EXPECT_TRUE(file_exists(path("args.txt"))) << "the stand-in " << c.program << " never ran";
             EXPECT_TRUE(file_exists(file));
             EXPECT_FALSE(file_exists(output));
             for (const std::string& name : folder_entries(m_root))
@@ -287,7 +305,7 @@ TEST_F(ConvertEpsTest, AnEpsPageCutShortIsNotConverted)
     const std::string whole = sample_eps(200, 100);
     const std::string cut_pages[] = {whole.substr(0, whole.size() - 6), whole.substr(0, 70), ""};
     for (const char* format : {"pdf", "dxf"}) {
-        use_stand_in(std::string(format) == "pdf" ? "gs" : "pstoedit", "touch \"" + started + "\"");
+        ASSERT_NO_FATAL_FAILURE(use_stand_in(std::string(format) == "pdf" ? "gs" : "pstoedit", "touch \"" + started + "\""));
         for (const std::string& cut : cut_pages) {
             SCOPED_TRACE(std::string(format) + ": " + cut);
             const std::string file = eps("page.eps", cut);
@@ -299,7 +317,7 @@ TEST_F(ConvertEpsTest, AnEpsPageCutShortIsNotConverted)
             }
             EXPECT_FALSE(file_exists(started));
             EXPECT_EQ(read_file(file), cut);
-            EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"bin", "page.eps"}));
+            EXPECT_EQ(folder_entries(m_root), (std::vector<std::string>{"page.eps"}));
         }
     }
 }

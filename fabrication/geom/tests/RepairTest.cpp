@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "MeshTestUtil.h"
@@ -100,9 +104,26 @@ std::string data_file(const std::string& name)
     return std::string(FENNIC_FAB_TEST_DATA_DIR) + "/" + name;
 }
 
-std::string scratch_stl(const std::vector<quillfab::triangle_t<3>>& soup, const std::string& name)
+// A folder of the test's own in the temporary folder, removed with what it
+// holds when the test ends.
+struct ScratchFolder
 {
-    const std::string file = testing::TempDir() + "/" + name + ".stl";
+    std::string path = testing::TempDir() + "/repair-XXXXXX";
+    ScratchFolder()
+    {
+        if (::mkdtemp(&path[0]) == nullptr) path.clear();
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+std::string scratch_stl(const ScratchFolder& folder, const std::vector<quillfab::triangle_t<3>>& soup,
+                        const std::string& name)
+{
+    const std::string file = folder.path + "/" + name + ".stl";
     quillfab::write_stl(file, soup, true);
     return file;
 }
@@ -124,11 +145,13 @@ TEST(RepairMesh, CubesTouchingAlongAnEdgeOrFaceStayTwoOutwardSolids)
         const char* name;
         std::string file;
     };
+    const ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty()) << "no scratch folder in " << testing::TempDir();
     const Case cases[] = {
-        {"edge of 1 segment", scratch_stl(two_cubes(1, Vec3(1, 1, 0)), "edge1")},
-        {"edge of 2 segments", scratch_stl(two_cubes(2, Vec3(1, 1, 0)), "edge2")},
-        {"edge of 5 segments", scratch_stl(two_cubes(5, Vec3(1, 1, 0)), "edge5")},
-        {"face patch", scratch_stl(two_cubes(2, Vec3(1, 0.25, 0)), "patch")},
+        {"edge of 1 segment", scratch_stl(folder, two_cubes(1, Vec3(1, 1, 0)), "edge1")},
+        {"edge of 2 segments", scratch_stl(folder, two_cubes(2, Vec3(1, 1, 0)), "edge2")},
+        {"edge of 5 segments", scratch_stl(folder, two_cubes(5, Vec3(1, 1, 0)), "edge5")},
+        {"face patch", scratch_stl(folder, two_cubes(2, Vec3(1, 0.25, 0)), "patch")},
         {"zip_cubes_edge_n2.stl", data_file("zip_cubes_edge_n2.stl")},
     };
     for (const Case& c : cases) {

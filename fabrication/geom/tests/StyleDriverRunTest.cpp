@@ -34,6 +34,7 @@
 
 #include "MeshTestUtil.h"
 #include "PrintTestUtil.h"
+#include "ProgramFolder.h"
 #include "fab/crystal/cubic_crystal.h"
 #include "fab/io/mesh_io.h"
 #include "fab/print/page_files.h"
@@ -346,7 +347,11 @@ TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
     printtest::write_file(path("out/cube3-panels-0.dxf"), "an earlier run's page");
     const char* saved = std::getenv("PATH");
     const std::string old_path = saved ? saved : "";
-    ::mkdir(path("bin").c_str(), 0755);
+    // The stand-ins' folder, where they can be started: one that cannot be
+    // started would let the real converter further down PATH run instead.
+    testsupport::ProgramFolder programs("StyleDriverRunTest");
+    ASSERT_TRUE(programs.IsValid()) << programs.Error();
+    const std::string ran = path("stand-in ran");
     // The first 12,288 bytes of a DXF of many LINE entities: cut mid-entity.
     const std::string cut_dxf =
         "{ printf '  0\\nSECTION\\n  2\\nENTITIES\\n'; i=0; while [ $i -lt 2000 ]; do "
@@ -374,15 +379,17 @@ TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
     for (const Case& c : cases)
         for (const std::vector<std::string>& style : styles) {
             SCOPED_TRACE(std::string(c.label) + ", " + style[0]);
-            const std::string script = path(std::string("bin/") + c.program);
-            printtest::write_file(script, "#!/bin/sh\n" + c.body + "\n");
-            ::chmod(script.c_str(), 0755);
-            ::setenv("PATH", (path("bin") + ":" + old_path).c_str(), 1);
+            const std::string script =
+                programs.WriteProgram(c.program, "#!/bin/sh\n: > '" + ran + "'\n" + c.body + "\n");
+            ASSERT_FALSE(script.empty()) << programs.Error();
+            ::unlink(ran.c_str());
+            ::setenv("PATH", (programs.Path() + ":" + old_path).c_str(), 1);
             std::vector<std::string> args = {style[0], "cube3.stl", "out", std::string("format=") + c.format};
             args.insert(args.end(), style.begin() + 1, style.end());
             const Result r = run(args);
             ::setenv("PATH", old_path.c_str(), 1);
             ::unlink(script.c_str());
+            EXPECT_TRUE(printtest::file_exists(ran)) << "the stand-in " << c.program << " never ran";
             EXPECT_NE(0, r.status) << r.output << r.errors;
             EXPECT_NE(std::string::npos, (r.output + r.errors).find(c.cause)) << r.output << r.errors;
             EXPECT_EQ(std::vector<std::string>{"cube3-panels-0.dxf"}, printtest::folder_entries(path("out")));

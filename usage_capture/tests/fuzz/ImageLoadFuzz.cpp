@@ -14,8 +14,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize)
 {
-    static QTemporaryDir* s_pFolder = new QTemporaryDir;
-    const QString sPath = s_pFolder->filePath(QStringLiteral("input.png"));
+    // Removed with the input when the fuzzer ends.
+    static QTemporaryDir s_Folder;
+    const QString sPath = s_Folder.filePath(QStringLiteral("input.png"));
     std::FILE* pFile = std::fopen(sPath.toLocal8Bit().constData(), "wb");
     if (pFile == nullptr) {
         std::abort();

@@ -54,23 +54,55 @@ def inside(path, folder):
     return os.path.commonpath([path, folder]) == folder
 
 
-def without_trees(command, keep):
-    """`command` run with empty folders mounted over the build and source
-    trees, or None when this system gives no private mount namespace (or
-    `keep` lies inside one of the trees)."""
+def can_start_programs(folder):
+    return not os.statvfs(folder).f_flag & os.ST_NOEXEC
+
+
+def install_folder():
+    """The folder the tree is installed into, with the test's home and model:
+    a temporary one, or, where the temporary folder is mounted noexec (and
+    nothing installed there could be started), one below the build tree."""
+    if can_start_programs(tempfile.gettempdir()):
+        return tempfile.TemporaryDirectory(prefix="fennic_install_")
+    programs = os.path.join(BUILD_DIR, "test-programs")
+    os.makedirs(programs, exist_ok=True)
+    return tempfile.TemporaryDirectory(prefix="fennic_install_", dir=programs)
+
+
+def without_trees(command, cwd, keep, view):
+    """`command`, started in `cwd`, run with empty folders mounted over the
+    build and source trees, and how it sees a path; None when this system
+    gives no private mount namespace. Where `keep` lies inside one of the
+    trees, the command sees it at `view`, an empty folder outside them (a
+    bound folder keeps its own mount's right to start programs), and its
+    paths below `keep` are given as there."""
     trees = [os.path.realpath(BUILD_DIR), os.path.realpath(SOURCE_DIR)]
-    if shutil.which("unshare") is None or any(inside(keep, tree) for tree in trees):
+    if shutil.which("unshare") is None:
         return None
+    keep, bind, mounts = os.path.realpath(keep), "", list(trees)
+    if any(inside(keep, tree) for tree in trees):
+        bind = f'mount --bind "${len(trees) + 1}" "${len(trees) + 2}" && '
+        mounts += [keep, view]
+
+        def seen(path):
+            path = os.path.realpath(path)
+            return view + path[len(keep):] if inside(path, keep) else path
+    else:
+        def seen(path):
+            return path
     hide = "".join(f'mount -t tmpfs none "${i + 1}" && ' for i in range(len(trees)))
-    wrapped = ["unshare", "--map-current-user", "--mount", "sh", "-c", hide + f'shift {len(trees)} && exec "$@"', "sh"]
-    probe = subprocess.run(wrapped + trees + ["true"], capture_output=True)
-    return wrapped + trees + command if probe.returncode == 0 else None
+    script = bind + hide + f'cd "${len(mounts) + 1}" && shift {len(mounts) + 1} && exec "$@"'
+    wrapped = ["unshare", "--map-current-user", "--mount", "sh", "-c", script, "sh"] + mounts
+    probe = subprocess.run(wrapped + ["/", "true"], capture_output=True)
+    if probe.returncode != 0:
+        return None
+    return wrapped + [seen(cwd)] + [seen(c) for c in command], seen
 
 
 class InstalledProgramTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.temp = tempfile.TemporaryDirectory(prefix="fennic_install_")
+        cls.temp = install_folder()
         cls.prefix = os.path.join(cls.temp.name, "prefix")
         result = subprocess.run([CMAKE, "--install", BUILD_DIR, "--prefix", cls.prefix], capture_output=True,
                                 text=True, timeout=600)
@@ -112,7 +144,8 @@ class InstalledProgramTest(unittest.TestCase):
                                 env={k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"})
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertNotIn("not found", result.stdout)
-        self.assertNotIn(build, result.stdout)
+        # The prefix itself may lie in the build tree (install_folder).
+        self.assertNotIn(build, result.stdout.replace(os.path.realpath(self.prefix), "PREFIX"))
         own = [line for line in result.stdout.splitlines() if self.program_dir in line]
         self.assertGreater(len(own), 0, result.stdout)
 
@@ -127,14 +160,30 @@ class InstalledProgramTest(unittest.TestCase):
         with open(model, "w") as stream:
             stream.write(BOX_STL)
         environment = {k: v for k, v in os.environ.items() if k not in ("_HLVD_ROOT", "LD_LIBRARY_PATH")}
+        # The runtime folder too: without one, Qt makes its own in the temporary folder.
+        runtime = os.path.join(self.temp.name, "runtime")
+        os.makedirs(runtime, mode=0o700)
         environment.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
                            XDG_DATA_HOME=os.path.join(home, ".local", "share"),
-                           XDG_CACHE_HOME=os.path.join(home, ".cache"), ASAN_OPTIONS="detect_leaks=0")
+                           XDG_CACHE_HOME=os.path.join(home, ".cache"), XDG_RUNTIME_DIR=runtime,
+                           ASAN_OPTIONS="detect_leaks=0")
         command = [os.path.join(self.prefix, "bin", "fennic"), model]
-        hidden = without_trees(command, self.temp.name)
+        view = tempfile.mkdtemp(prefix="fennic_install_view_")
+        try:
+            self.start_and_open(command, model, work, home, environment, view)
+        finally:
+            os.rmdir(view)
+
+    def start_and_open(self, command, model, work, home, environment, view):
+        seen = None
+        hidden = without_trees(command, work, self.temp.name, view)
         if hidden is None:
             print("no private mount namespace: the build and source trees stay visible", file=sys.stderr)
-        program = subprocess.Popen(hidden or command, cwd=work, env=environment, stdout=subprocess.PIPE,
+        else:
+            command, seen = hidden
+            for name in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"):
+                environment[name] = seen(environment[name])
+        program = subprocess.Popen(command, cwd=work, env=environment, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT)
         output = b""
         opened = False
@@ -143,7 +192,7 @@ class InstalledProgramTest(unittest.TestCase):
             deadline = time.monotonic() + START_LIMIT_SECONDS
             selector = selectors.DefaultSelector()
             selector.register(program.stdout, selectors.EVENT_READ)
-            reading = ("[MainWindow::Import] reading file " + model).encode()
+            reading = ("[MainWindow::Import] reading file " + (seen(model) if seen else model)).encode()
             done = b"[MainWindow::Import] done reading objects"
             while not opened and time.monotonic() < deadline:
                 if not selector.select(timeout=max(0.0, deadline - time.monotonic())):

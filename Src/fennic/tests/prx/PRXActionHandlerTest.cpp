@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "PrintToolScene.h"
+#include "ProgramFolder.h"
 #include "base/ProgressMonitor.h"
 #include "prx/model/PRXActionHandler.h"
 #include "prx/model/PrinterSoftware.h"
@@ -101,19 +102,16 @@ public:
     QStringList folders;
 };
 
-// A shell script in the folder that writes its arguments, each ended by a
-// NUL, to the record file, then runs the tail.
-QString WriteStandIn(const QString& sPath, const QString& sRecord, const QString& sTail = QString())
+// A shell script at NAME in the programs' folder that writes its arguments,
+// each ended by a NUL, to the record file, then runs the tail. Its path;
+// empty (the reason in the folder's error) when it cannot be started.
+QString WriteStandIn(testsupport::ProgramFolder& programs, const QString& sName, const QString& sRecord,
+                     const QString& sTail = QString())
 {
-    QDir().mkpath(QFileInfo(sPath).path());
-    QFile file(sPath);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + sRecord + "'.part\n" + sTail +
-                "\nmv '" + sRecord + "'.part '" + sRecord + "'\n")
-                   .toUtf8());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return sPath;
+    return QString::fromStdString(programs.WriteProgram(
+        sName.toStdString(), ("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + sRecord + "'.part\n" + sTail + "\nmv '" +
+                              sRecord + "'.part '" + sRecord + "'\n")
+                                 .toStdString()));
 }
 
 // The recorded arguments; waits (bounded) for a program not waited for.
@@ -567,10 +565,12 @@ TEST_F(PRXActionHandlerTest, TwoObjectsReachTheMakersProgramAsOneCombinedThingFi
 {
     QTemporaryDir folder;
     const QString sRecord = folder.filePath(QStringLiteral("arguments"));
-    WriteStandIn(folder.filePath(QStringLiteral("Make Bot/Vozivezir/VozivEzir.exe")), sRecord);
+    testsupport::ProgramFolder programs("MakersProgram");
+    ASSERT_FALSE(WriteStandIn(programs, QStringLiteral("Make Bot/Vozivezir/VozivEzir.exe"), sRecord).isEmpty())
+        << programs.Error();
     StandInRegistry registry;
     registry.values[QStringLiteral("SOFTWARE\\Wow6432Node\\Makerbot|InstallPath")] =
-        folder.filePath(QStringLiteral("Make Bot"));
+        QString::fromStdString(programs.File("Make Bot"));
     BuildPrinterSoftwareTable(registry);
     Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
     Add(Wm4::Vector3f(20, 0, 0), Wm4::Vector3f(30, 10, 10));
@@ -599,7 +599,7 @@ protected:
         QDir().mkpath(m_sTemp);
         m_sOldTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", m_sTemp.toUtf8());
-        m_sSlicerFolder = m_Folder.filePath(QStringLiteral("slicer folder"));
+        m_sSlicerFolder = QString::fromStdString(m_Programs.File("slicer folder"));
         qputenv("_CuraEngine", m_sSlicerFolder.toUtf8());
         m_sRecord = m_Folder.filePath(QStringLiteral("arguments"));
         // The profile of printers of unknown make, at (100000, 100000) and
@@ -624,10 +624,12 @@ protected:
     // The slicer writes g-code at the "-o" path (or nothing).
     void WriteSlicer(bool bWrites)
     {
-        WriteStandIn(m_sSlicerFolder + QStringLiteral("/CuraEngine"), m_sRecord,
-                     bWrites ? QStringLiteral("prev=\nfor a in \"$@\"; do [ \"$prev\" = -o ] && printf 'G1 X0\\n' > "
-                                              "\"$a\"; prev=$a; done")
-                             : QString());
+        ASSERT_FALSE(WriteStandIn(m_Programs, QStringLiteral("slicer folder/CuraEngine"), m_sRecord,
+                                  bWrites ? QStringLiteral("prev=\nfor a in \"$@\"; do [ \"$prev\" = -o ] && "
+                                                           "printf 'G1 X0\\n' > \"$a\"; prev=$a; done")
+                                          : QString())
+                         .isEmpty())
+            << m_Programs.Error();
     }
     QString Argument(const QStringList& v, const QString& sBefore)
     {
@@ -636,13 +638,14 @@ protected:
     }
 
     QTemporaryDir m_Folder;
+    testsupport::ProgramFolder m_Programs{"SlicerHandOff"};
     QString m_sTemp, m_sSlicerFolder, m_sRecord;
     QByteArray m_sOldTemp;
 };
 
 TEST_F(SlicerHandOffTest, TheSlicerGetsEveryPathAndCodeIntactAndTheFilesGoAfterwards)
 {
-    WriteSlicer(true);
+    ASSERT_NO_FATAL_FAILURE(WriteSlicer(true));
     UsePrinter("Desk Printer");
     Add(Wm4::Vector3f(-1, 0, -3), Wm4::Vector3f(4, 5, -1));
     const std::shared_ptr<PRXTool> pTool = Start();
@@ -675,7 +678,7 @@ TEST_F(SlicerHandOffTest, TheSlicerGetsEveryPathAndCodeIntactAndTheFilesGoAfterw
 
 TEST_F(SlicerHandOffTest, AnEmptyGCodeIsASlicingError)
 {
-    WriteSlicer(false);
+    ASSERT_NO_FATAL_FAILURE(WriteSlicer(false));
     UsePrinter("Desk Printer");
     Add(Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(10, 10, 10));
     PRXActionHandler& handler = Handler(Start());

@@ -10,8 +10,10 @@
 #include <QSettings>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "FennicTestUtil.h"
 
@@ -26,6 +28,13 @@ QString& Root()
     return s_sRoot;
 }
 
+// The same as the system names it.
+std::string& RootPath()
+{
+    static std::string s_sRoot;
+    return s_sRoot;
+}
+
 class FennicTestEnvironment : public ::testing::Environment
 {
 public:
@@ -35,9 +44,14 @@ public:
         std::string sTemplate = std::string(pTmp != nullptr && *pTmp != '\0' ? pTmp : "/tmp") + "/fennic_test_XXXXXX";
         ASSERT_NE(mkdtemp(sTemplate.data()), nullptr);
         Root() = QString::fromUtf8(sTemplate.c_str());
-        for (const char* pSub : {"config", "home", "root"}) {
+        RootPath() = sTemplate;
+        for (const char* pSub : {"config", "home", "root", "tmp"}) {
             ASSERT_TRUE(QDir(Root()).mkpath(QLatin1String(pSub)));
         }
+        // What the program and the libraries put in the temporary folder (the
+        // usage-capture log, Qt's runtime folder where XDG_RUNTIME_DIR is not
+        // set, the converters' scratch files) goes with the program's folder.
+        setenv("TMPDIR", (sTemplate + "/tmp").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (sTemplate + "/config").c_str(), 1);
         setenv("HOME", (sTemplate + "/home").c_str(), 1);
         // The application-data folder (the printers list file) too.
@@ -55,8 +69,11 @@ public:
     void TearDown() override
     {
         SetCredentialStore(nullptr);
-        if (!Root().isEmpty()) {
-            QDir(Root()).removeRecursively();
+        if (!RootPath().empty()) {
+            // By the names' bytes: files a test names with bytes that are no
+            // UTF-8 are beyond QDir.
+            std::error_code ignored;
+            std::filesystem::remove_all(RootPath(), ignored);
         }
     }
 };

@@ -5,12 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "FennicTestUtil.h"
+#include "ProgramFolder.h"
 #include "sys/AbstractUI.h"
 #include "sys/VeltoDesignLink.h"
 
@@ -31,13 +31,13 @@ TEST(EnvironmentFunctionsTest, TheApplicationDataFolderIsMadeWhenMissing)
 
 TEST(EnvironmentFunctionsTest, AChildProcessIsFoundByItsExecutablesNameInAnyCase)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    // A copy of sleep under a name no other process has.
+    // A copy of sleep under a name no other process has, where it can be
+    // started.
+    testsupport::ProgramFolder folder("FindProcess");
+    ASSERT_TRUE(folder.IsValid()) << folder.Error();
     const QString sName = QStringLiteral("FennicProbe%1").arg(QCoreApplication::applicationPid());
-    const QString sPath = folder.filePath(sName);
-    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), sPath));
-    QFile::setPermissions(sPath, QFile::ReadOwner | QFile::ExeOwner);
+    const QString sPath = QString::fromStdString(folder.CopyProgram("/bin/sleep", sName.toStdString()));
+    ASSERT_FALSE(sPath.isEmpty()) << folder.Error();
     EXPECT_EQ(fc::FindProcessByModuleName(sName.toStdWString()), 0);
 
     QProcess child;

@@ -7,16 +7,40 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "quill/amf_format/Document.h"
 #include "quill/amf_format/ReadAmf.h"
 #include "quill/amf_format/WriteAmf.h"
 #include "quill/Error.h"
+
+namespace {
+
+/// A folder of the process's own in the temporary folder (TMPDIR, else
+/// /tmp), removed with what it holds when the fuzzer ends.
+struct scratch_folder
+{
+    std::string path;
+    scratch_folder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/amf-fuzz-XXXXXX";
+        if (!mkdtemp(&path[0])) abort();
+    }
+    ~scratch_folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,11 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     quill::Ptr<quill::AMF> doc;
     try {
         if (bytes.compare(0, 2, "PK") == 0) {
-            static const std::string dir = [] {
-                char pattern[] = "/tmp/amf-fuzz-XXXXXX";
-                return std::string(mkdtemp(pattern));
-            }();
-            const std::string path = dir + "/fuzz.amf";
+            static const scratch_folder dir;
+            const std::string path = dir.path + "/fuzz.amf";
             std::ofstream(path, std::ios::binary) << bytes;
             doc = quill::read_amf(path);
         } else {

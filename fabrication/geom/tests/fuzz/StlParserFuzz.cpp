@@ -17,22 +17,28 @@
 
 namespace {
 
-const std::string& scratch_file()
+/// A scratch file of the process's own in the temporary folder (TMPDIR, else
+/// /tmp), removed when the fuzzer ends (made on first use, so that it is
+/// removed before anything made earlier goes).
+struct scratch
 {
-    static const std::string name = [] {
-        char pattern[] = "/tmp/quillfab-stl-fuzz-XXXXXX";
-        const int fd = mkstemp(pattern);
+    std::string name;
+    scratch()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        name = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/quillfab-stl-fuzz-XXXXXX";
+        const int fd = mkstemp(&name[0]);
         if (fd < 0) abort();
         close(fd);
-        return std::string(pattern);
-    }();
-    return name;
-}
+    }
+    ~scratch() { std::remove(name.c_str()); }
+};
 
-struct remove_at_exit
+const std::string& scratch_file()
 {
-    ~remove_at_exit() { std::remove(scratch_file().c_str()); }
-} remover;
+    static const scratch file;
+    return file.name;
+}
 
 }  // namespace
 

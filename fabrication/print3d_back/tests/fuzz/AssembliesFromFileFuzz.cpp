@@ -11,13 +11,33 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
+
+/// A folder of the process's own in the temporary folder (TMPDIR, else
+/// /tmp), removed with what it holds when the fuzzer ends.
+struct scratch_folder
+{
+    std::string path;
+    scratch_folder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/assemblies-fuzz-XXXXXX";
+        if (!mkdtemp(&path[0])) abort();
+    }
+    ~scratch_folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
 
 /// The extension the bytes would carry as a download.
 const char* extension_of(const std::string& bytes)
@@ -37,13 +57,10 @@ const char* extension_of(const std::string& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/assemblies-fuzz-XXXXXX";
-        return std::string(mkdtemp(pattern));
-    }();
+    static const scratch_folder dir;
     static const quill::Ref<quill::PrinterSet> printers = quill::make_ref<quill::PrinterSet>();
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const std::string path = dir + "/model" + extension_of(bytes);
+    const std::string path = dir.path + "/model" + extension_of(bytes);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     std::cout.setstate(std::ios::failbit);  // the readers' messages
     try {

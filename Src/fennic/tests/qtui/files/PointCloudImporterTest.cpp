@@ -17,6 +17,7 @@
 
 #include "FennicTestUtil.h"
 #include "FileCommandTestUtil.h"
+#include "ProgramFolder.h"
 #include "SceneGraph/Scene.h"
 #include "qtui/files/PartsFolderImporter.h"
 #include "qtui/files/PointCloudImporter.h"
@@ -145,11 +146,11 @@ protected:
         Config::GetInstance()->SetUpDirection(0);
         Config::GetInstance()->SetDialogActiveOption(1, QStringLiteral("Ask"));
         Config::GetInstance()->SetDialogActiveOption(3, QStringLiteral("Ask"));
-        m_sConverterFolder = NewTestFolder();
+        // The converter's folder, where it can be started.
+        ASSERT_TRUE(m_Programs.IsValid()) << m_Programs.Error();
+        m_sConverterFolder = QString::fromStdString(m_Programs.Path());
         qputenv("_Tesselin", m_sConverterFolder.toUtf8());
-        const QString sScript = m_sConverterFolder + QStringLiteral("/Tesselin");
-        WriteText(sScript, QString::fromUtf8(kConverterScript));
-        QFile::setPermissions(sScript, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_FALSE(m_Programs.WriteProgram("Tesselin", kConverterScript).empty()) << m_Programs.Error();
         m_sInputs = NewTestFolder();
         // A file name with quotes must not add arguments.
         m_Dialogs.vFiles = QStringList{m_sInputs + QLatin1String("/scan.part.asc"),
@@ -201,6 +202,7 @@ protected:
     ConverterHost m_Host;
     ScriptedBoxes m_Boxes;
     ChooserDialogs m_Dialogs;
+    testsupport::ProgramFolder m_Programs{"PointCloudImport"};
     QString m_sConverterFolder;
     QString m_sInputs;
 };

@@ -31,6 +31,7 @@
 #include "FileCommandTestUtil.h"
 #include "LocalHttpServer.h"
 #include "ModalDriver.h"
+#include "ProgramFolder.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "UrlCatcher.h"
@@ -562,15 +563,16 @@ TEST(VeltoDesignLink, TheFirstRegisteredYearDecides)
     RegisterVelto({});
 }
 
-// A stand-in for Velto Design that writes its arguments, one a line, to
-// "arguments.txt" beside itself.
-QString MakeFakeVelto(const QString& sFolder)
+// A stand-in for Velto Design in the folder NAME of the programs' folder,
+// that writes its arguments, one a line, to "arguments.txt" beside itself.
+// Empty (the reason in the programs' folder's error) when it cannot be
+// started.
+QString MakeFakeVelto(testsupport::ProgramFolder& programs, const std::string& sName)
 {
-    const QString sProgram = sFolder + QStringLiteral("/Velto Design");
-    fc::test::WriteTextFile(sProgram, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/arguments.tmp\"\n"
-                                      "mv \"$(dirname \"$0\")/arguments.tmp\" \"$(dirname \"$0\")/arguments.txt\"\n");
-    QFile::setPermissions(sProgram, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return sProgram;
+    return QString::fromStdString(programs.WriteProgram(
+        sName + "/Velto Design",
+        "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/arguments.tmp\"\n"
+        "mv \"$(dirname \"$0\")/arguments.tmp\" \"$(dirname \"$0\")/arguments.txt\"\n"));
 }
 
 QString ReadText(const QString& sPath)
@@ -582,9 +584,11 @@ QString ReadText(const QString& sPath)
 TEST(VeltoDesignLink, AFileGoesToTheRunningInstanceElseStartsTheProgramWithItAsOneArgument)
 {
     fc::test::Application();
-    const QString sFolder = NewFolder("velto with spaces");
-    const QString sProgram = MakeFakeVelto(sFolder);
-    const QString sFile = sFolder + QStringLiteral("/my model; rm -rf x.stl");
+    testsupport::ProgramFolder programs("VeltoDesignLink");
+    const QString sProgram = MakeFakeVelto(programs, "velto with spaces");
+    ASSERT_FALSE(sProgram.isEmpty()) << programs.Error();
+    const QString sFolder = QFileInfo(sProgram).path();
+    const QString sFile = NewFolder("velto with spaces") + QStringLiteral("/my model; rm -rf x.stl");
 
     // Running: the path goes to it, nothing is started.
     {
@@ -633,8 +637,10 @@ TEST_F(NoticesTest, SendingToVeltoDesignAsksToDownloadItWhenItIsMissing)
 TEST_F(NoticesTest, SendingToVeltoDesignExportsTheSceneOrSaysItCouldNot)
 {
     REQUIRE_DISPLAY();
-    const QString sFolder = NewFolder("velto_install");
-    MakeFakeVelto(sFolder);
+    testsupport::ProgramFolder programs("VeltoDesignExport");
+    const QString sProgram = MakeFakeVelto(programs, "velto_install");
+    ASSERT_FALSE(sProgram.isEmpty()) << programs.Error();
+    const QString sFolder = QFileInfo(sProgram).path();
     RegisterVelto({{"2014", sFolder}});
     QLocalServer::removeServer(QStringLiteral("Velto Design"));
     fc::MainWindow* pWindow = Window();
