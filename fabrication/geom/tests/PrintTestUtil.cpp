@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -292,6 +293,12 @@ ProgramForOthers program_for_others(const std::string& program, const std::strin
     const std::string why = closed_to_others(folder, true);
     if (!why.empty()) {
         result.why_not = "no folder of the test that other users can reach: " + why;
+        return result;
+    }
+    // A temporary folder mounted noexec, as hardened systems mount it.
+    struct statvfs mounted;
+    if (::statvfs(folder.c_str(), &mounted) == 0 && (mounted.f_flag & ST_NOEXEC)) {
+        result.why_not = "'" + folder + "' is on a file system mounted noexec: a copy there cannot be started";
         return result;
     }
     closed.insert(closed.begin(), program);
