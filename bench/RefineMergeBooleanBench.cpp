@@ -90,6 +90,7 @@
 #include <vector>
 
 #include "BenchBooleanResult.h"
+#include "BenchCadCylinder.h"
 #include "BenchEnv.h"
 #include "BenchMeshFiles.h"
 #include "HeapCounter.h"
@@ -832,15 +833,7 @@ void AddCoarseRod(xgm::VFTriangleMesh& mesh, const V3d& centre, V3d axis, double
             (s == 0 ? vBottom : vTop).push_back(mesh.AppendVertex(Wm4::Vector3f(float(p[0]), float(p[1]), float(p[2]))));
         }
     }
-    for (int k = 0; k < nSides; ++k) {
-        const int n = (k + 1) % nSides;
-        mesh.AppendTriangle(vBottom[k], vBottom[n], vTop[n]);
-        mesh.AppendTriangle(vBottom[k], vTop[n], vTop[k]);
-    }
-    for (int k = 1; k + 1 < nSides; ++k) {
-        mesh.AppendTriangle(vTop[0], vTop[k], vTop[k + 1]);
-        mesh.AppendTriangle(vBottom[0], vBottom[k + 1], vBottom[k]);
-    }
+    benchboolean::AppendCadCylinderTriangles(mesh, vBottom, vTop);
 }
 
 const ScanPair& TheScanPair()
