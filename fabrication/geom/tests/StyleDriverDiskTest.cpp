@@ -503,8 +503,9 @@ TEST_F(StyleDriverDiskTest, ARunKilledWhileItClearsADeadRunsFolderLeavesTheRestT
     geomtest::add_sphere(other, 4, 6, 10);
     quillfab::write_mesh(path("other/cube10.stl"), other);
     const auto run_into = [](const std::string& mesh, const std::string& folder, int kill_at) {
-        const ProgramEnvironment kill({{"LD_PRELOAD", KILL_AT_RENAME_LIBRARY},
-                                       {"KILL_AT_RENAME", std::to_string(kill_at)}});
+        std::vector<std::pair<std::string, std::string>> variables = preloading(KILL_AT_RENAME_LIBRARY);
+        variables.push_back({"KILL_AT_RENAME", std::to_string(kill_at)});
+        const ProgramEnvironment kill(variables);
         return printtest::run_program({FABSTYLE_PROGRAM, "balloon", mesh, folder});
     };
     // The files of a listing in the folder itself, not below it.

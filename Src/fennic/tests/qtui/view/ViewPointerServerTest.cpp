@@ -219,6 +219,31 @@ TEST_F(ViewPointerServerTest, TheMovesHeldWithAPressComeFromTheRecordOfTheWindow
     }
 }
 
+// The application, made once the test environment has moved TMPDIR and HOME
+// into the program's own folder (Qt makes its runtime folder in TMPDIR where
+// XDG_RUNTIME_DIR is not set), and only when the window's server answers.
+class ApplicationEnvironment : public ::testing::Environment
+{
+public:
+    ApplicationEnvironment(int& argc, char** argv) : m_argc(argc), m_argv(argv) {}
+    void SetUp() override
+    {
+        xcb_connection_t* pProbe = g_sWindowServer.empty() ? nullptr : xcb_connect(g_sWindowServer.c_str(), nullptr);
+        if (pProbe != nullptr && xcb_connection_has_error(pProbe) == 0) {
+            m_pApplication = std::make_unique<QApplication>(m_argc, m_argv);
+        }
+        if (pProbe != nullptr) {
+            xcb_disconnect(pProbe);
+        }
+    }
+    void TearDown() override { m_pApplication.reset(); }
+
+private:
+    int& m_argc;
+    char** m_argv;
+    std::unique_ptr<QApplication> m_pApplication;
+};
+
 }  // namespace
 
 // Qt reads its own arguments (-display among them) from the command line, as
@@ -234,13 +259,7 @@ int main(int argc, char** argv)
             g_sWindowServer = argv[i + 1];
         }
     }
-    std::unique_ptr<QApplication> pApplication;
-    xcb_connection_t* pProbe = g_sWindowServer.empty() ? nullptr : xcb_connect(g_sWindowServer.c_str(), nullptr);
-    if (pProbe != nullptr && xcb_connection_has_error(pProbe) == 0) {
-        pApplication = std::make_unique<QApplication>(argc, argv);
-    }
-    if (pProbe != nullptr) {
-        xcb_disconnect(pProbe);
-    }
+    // After the test environment, which the support library registers first.
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment(argc, argv));
     return RUN_ALL_TESTS();
 }
