@@ -1192,6 +1192,23 @@ std::vector<unsigned char> StoredScene(Scene& scene)
 
 std::string ToolName(unsigned int nType);
 
+// Per vertex (by id), the other two corners of each of its triangles, in the
+// triangle's order.
+using VertexLinks = std::vector<std::vector<std::pair<unsigned, unsigned>>>;
+
+VertexLinks LinksOfVertices(const xgm::VFTriangleMesh& mesh)
+{
+    VertexLinks vLinks(mesh.GetMaxVertexID());
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned c[3];
+        mesh.GetTriangle(*it, c);
+        for (int k = 0; k < 3; ++k) {
+            vLinks[c[k]].emplace_back(c[(k + 1) % 3], c[(k + 2) % 3]);
+        }
+    }
+    return vLinks;
+}
+
 // What keeps the mesh from being a closed, consistently wound two-manifold
 // (every edge on exactly two triangles that run along it in opposite
 // directions, one fan of triangles around every vertex): empty when it is
@@ -1245,14 +1262,7 @@ std::string ClosedManifoldFaults(const xgm::VFTriangleMesh& mesh)
     }
     // One fan per vertex: the triangles' far sides at the vertex link its
     // neighbours into one cycle.
-    std::vector<std::vector<std::pair<unsigned, unsigned>>> vVertexLinks(mesh.GetMaxVertexID());
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        unsigned c[3];
-        mesh.GetTriangle(*it, c);
-        for (int k = 0; k < 3; ++k) {
-            vVertexLinks[c[k]].emplace_back(c[(k + 1) % 3], c[(k + 2) % 3]);
-        }
-    }
+    const VertexLinks vVertexLinks = LinksOfVertices(mesh);
     for (const auto& vLinks : vVertexLinks) {
         if (vLinks.empty()) {
             continue;
@@ -1430,8 +1440,7 @@ protected:
 // joins nothing, and counts as it would split in two. vVertexLinks holds per
 // vertex its triangles' other two corners; an open edge that ends no fan
 // (of no triangle, or beside an edge of three) ends its chain there.
-size_t CountBoundaryCycles(const xgm::VFTriangleMesh& mesh,
-                           const std::vector<std::vector<std::pair<unsigned, unsigned>>>& vVertexLinks,
+size_t CountBoundaryCycles(const xgm::VFTriangleMesh& mesh, const VertexLinks& vVertexLinks,
                            const std::vector<unsigned>& vOpenEdges)
 {
     auto root = [](std::vector<unsigned>& vParent, unsigned i) {
@@ -1513,15 +1522,7 @@ struct MeshFaultCounts
 MeshFaultCounts CountMeshFaults(const xgm::VFTriangleMesh& mesh)
 {
     MeshFaultCounts counts;
-    // Per vertex, its triangles' other two corners in their order.
-    std::vector<std::vector<std::pair<unsigned, unsigned>>> vVertexLinks(mesh.GetMaxVertexID());
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        unsigned c[3];
-        mesh.GetTriangle(*it, c);
-        for (int k = 0; k < 3; ++k) {
-            vVertexLinks[c[k]].emplace_back(c[(k + 1) % 3], c[(k + 2) % 3]);
-        }
-    }
+    const VertexLinks vVertexLinks = LinksOfVertices(mesh);
     std::vector<char> vOnBoundary(vVertexLinks.size(), 0);
     // The open edges (fewer than two triangles), numbered in the order met.
     std::vector<unsigned> vOpenEdges;
