@@ -5187,6 +5187,14 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // refinements make and its crease steps try end it after one join.
         {"boolean of open spheres whose rims lie in one plane, joined again at every level", 201, 85,
          DefaultDraw(false, true), false, false, {}, false, true, false},
+        // The interior surface tool started on two objects, the first a
+        // hidden complex: the tool manager left that one out and built the
+        // tool on the second, and the result check judged the new object
+        // against the hidden one (128 of its triangles not in the new
+        // object, step 206). A false finding of the fuzzer's: the check takes
+        // the targets the manager kept.
+        {"interior surface given a hidden object first", 231, 207, DefaultDraw(false, true), false, false, {}, false,
+         true, false},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
