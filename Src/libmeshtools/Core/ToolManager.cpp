@@ -166,15 +166,7 @@ std::shared_ptr<Tool> ToolManager::ActivateTool(unsigned int nToolType, const Ob
         DeactivateAllTools();
     }
 
-    std::shared_ptr<Scene> pScene = GetScene();
-    ObjectList vTargets;
-    for (const std::shared_ptr<SceneObject>& pObject : vGivenTargets) {
-        if (pObject != nullptr &&
-            (bKeepHiddenObjects || pObject->IsVisible() || (pScene != nullptr && pScene->IsDecal(pObject)))) {
-            vTargets.push_back(pObject);
-        }
-    }
-
+    const ObjectList vTargets = KeptTargets(vGivenTargets, bKeepHiddenObjects);
     const ToolSelectionSummary summary = MakeSelectionSummary(&vTargets);
     std::shared_ptr<ToolBuilder> pBuilder = m_pToolRegistry->FindBuilder(nToolType);
     if (pBuilder == nullptr || !pBuilder->CanBuild(summary)) {
@@ -223,6 +215,19 @@ std::shared_ptr<Tool> ToolManager::ActivateTool(unsigned int nToolType, const Ob
         return nullptr;
     }
     return pTool;
+}
+
+ToolManager::ObjectList ToolManager::KeptTargets(const ObjectList& vGivenTargets, bool bKeepHiddenObjects) const
+{
+    const std::shared_ptr<Scene> pScene = GetScene();
+    ObjectList vTargets;
+    for (const std::shared_ptr<SceneObject>& pObject : vGivenTargets) {
+        if (pObject != nullptr &&
+            (bKeepHiddenObjects || pObject->IsVisible() || (pScene != nullptr && pScene->IsDecal(pObject)))) {
+            vTargets.push_back(pObject);
+        }
+    }
+    return vTargets;
 }
 
 std::shared_ptr<Tool> ToolManager::BuildTool(unsigned int nToolType, const ObjectList& vTargets)

@@ -148,6 +148,10 @@ public:
                                        ToolInitializer* pInitializer,
                                        const std::shared_ptr<ToolSequenceAction>& pSequenceAction,
                                        bool bKeepHiddenObjects);
+    /// The targets ActivateTool builds a tool on when given vTargets: in their
+    /// order, without empty entries and (unless bKeepHiddenObjects) without
+    /// hidden objects other than decals.
+    ObjectList KeptTargets(const ObjectList& vTargets, bool bKeepHiddenObjects) const;
     /// Carries out the active tool's accept action: 8 closes the whole stack
     /// and then applies the tool (or runs the pending sequence action), 4
     /// closes the tool, 16 cancels all tools, 2 stays. Nothing with an empty

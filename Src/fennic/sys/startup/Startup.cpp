@@ -88,12 +88,6 @@ QString Tr(const char* pText)
     return QCoreApplication::translate("Startup", pText);
 }
 
-bool HasDisplay()
-{
-    return !xgm::GetEnvString("DISPLAY").empty() || !xgm::GetEnvString("WAYLAND_DISPLAY").empty() ||
-           !xgm::GetEnvString("QT_QPA_PLATFORM").empty();
-}
-
 OpenGLSupport ProbeOpenGL()
 {
     OpenGLSupport support;
@@ -188,7 +182,86 @@ bool CheckOpenGL(const OpenGLSupport& support, IAnalyticsClient& analytics)
     return true;
 }
 
+// What Qt reads of its own arguments on its way to a display, read as Qt
+// 5.15 reads them: first the application takes -platform NAME (and the values
+// of -platformpluginpath, -platformtheme, -qwindowgeometry, -qwindowtitle,
+// -qwindowicon and, while the platform is X11's, of -geometry, -title and
+// -icon) out of the arguments; then the X11 platform takes -display NAME (and
+// the values of -name and -visual) from those left. Each option with one dash
+// or two, its value the next argument, the last of each counting; no other
+// form ("-display=NAME") is read.
+struct QtDisplayArguments
+{
+    // The platform Qt loads: the last -platform's, else the one it starts
+    // with; and whether anything named one.
+    std::string sPlatform;
+    bool bPlatformNamed = false;
+    // The X server the last -display names (empty: none).
+    std::string sDisplay;
+};
+
+QtDisplayArguments ReadQtDisplayArguments(int argc, char** argv, const std::string& sPlatformOfTheEnvironment)
+{
+    QtDisplayArguments read;
+    // Without QT_QPA_PLATFORM, Debian's Qt starts with X11's platform.
+    read.bPlatformNamed = !sPlatformOfTheEnvironment.empty();
+    read.sPlatform = read.bPlatformNamed ? sPlatformOfTheEnvironment : std::string("xcb");
+    std::vector<std::string> vLeft;
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == nullptr) {
+            continue;
+        }
+        const char* pArgument = argv[i];
+        if (pArgument[0] != '-') {
+            vLeft.emplace_back(pArgument);
+            continue;
+        }
+        const std::string sOption(pArgument[1] == '-' ? pArgument + 1 : pArgument);
+        const bool bX11 = read.sPlatform.compare(0, 3, "xcb") == 0;
+        if (sOption == "-platform") {
+            if (++i < argc) {
+                read.sPlatform = argv[i] != nullptr ? argv[i] : "";
+                read.bPlatformNamed = true;
+            }
+        } else if (sOption == "-platformpluginpath" || sOption == "-platformtheme" || sOption == "-qwindowgeometry" ||
+                   sOption == "-qwindowtitle" || sOption == "-qwindowicon" ||
+                   (bX11 && (sOption == "-geometry" || sOption == "-title" || sOption == "-icon"))) {
+            ++i;
+        } else {
+            vLeft.emplace_back(pArgument);
+        }
+    }
+    for (size_t i = 0; i < vLeft.size(); ++i) {
+        std::string sOption = vLeft[i];
+        if (sOption.compare(0, 2, "--") == 0) {
+            sOption.erase(0, 1);
+        }
+        if ((sOption == "-display" || sOption == "-name" || sOption == "-visual") && i + 1 < vLeft.size()) {
+            if (sOption == "-display") {
+                read.sDisplay = vLeft[i + 1];
+            }
+            ++i;
+        }
+    }
+    return read;
+}
+
 }  // namespace
+
+bool HasDisplay(int argc, char** argv)
+{
+    if (!xgm::GetEnvString("DISPLAY").empty() || !xgm::GetEnvString("WAYLAND_DISPLAY").empty()) {
+        return true;
+    }
+    const QtDisplayArguments read = ReadQtDisplayArguments(argc, argv, xgm::GetEnvString("QT_QPA_PLATFORM"));
+    // A platform's name may carry options after a colon ("offscreen:...").
+    const std::string sPlugin = read.sPlatform.substr(0, read.sPlatform.find(':'));
+    if (sPlugin != "xcb") {
+        return read.bPlatformNamed && !sPlugin.empty();
+    }
+    // X11's platform connects to the server -display names, else DISPLAY's.
+    return !read.sDisplay.empty();
+}
 
 bool BetaServersChosen()
 {
@@ -525,10 +598,10 @@ int RunEventLoop(SafeApplicationWrapper& app, IAnalyticsClient& analytics)
 
 int FennicMain(int argc, char** argv, const StartupServices& services)
 {
-    if (!HasDisplay()) {
+    if (!HasDisplay(argc, argv)) {
         std::fprintf(stderr,
-                     "Fennic needs a display: DISPLAY (or WAYLAND_DISPLAY) is not set. To run it without one, use "
-                     "xvfb-run -a %s\n",
+                     "Fennic needs a display: DISPLAY (or WAYLAND_DISPLAY) is not set and no -display option names "
+                     "one. To run it without one, use xvfb-run -a %s\n",
                      argc > 0 ? argv[0] : "Fennic");
         return 1;
     }

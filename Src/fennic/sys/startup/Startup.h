@@ -103,6 +103,11 @@ std::string GetInstallerLanguageName(const std::string& sLanguageID);
 // by name; empty when missing.
 std::string GetInstallerLanguage();
 
+// Whether the program has a display to open its windows on: DISPLAY or
+// WAYLAND_DISPLAY is set, or Qt's own arguments (-display NAME, -platform NAME)
+// or QT_QPA_PLATFORM name one, as Qt reads them. A platform that is X11's
+// (Qt's default here) needs the X server DISPLAY or -display names.
+bool HasDisplay(int argc, char** argv);
 // The whole program: start-up, event loop, shut-down; answers the exit code.
 int FennicMain(int argc, char** argv, const StartupServices& services = StartupServices());
 

@@ -488,6 +488,109 @@ TEST_F(StartupRun, TheEventLoopsResultIsTheExitCodeAndTheWindowAppears)
     EXPECT_TRUE(m_Presenter.vHeadings.empty());
 }
 
+// Without DISPLAY, a display named on the command line as Qt reads it
+// (`Fennic -display NAME file`) is one: the program starts there and opens
+// the file. With nothing naming a display, it says so in one line and exits
+// with 1 before making the application.
+TEST_F(StartupRun, ADisplayNamedByTheArgumentsIsOneWithoutDISPLAY)
+{
+    REQUIRE_DISPLAY();
+    const std::string sDisplay = xgm::GetEnvString("DISPLAY");
+    const fc::test::ScopedEnvironment noDisplay("DISPLAY", nullptr);
+    const fc::test::ScopedEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
+    const fc::test::ScopedEnvironment noPlatform("QT_QPA_PLATFORM", nullptr);
+    const QString sFile = NewFolder("display_model") + QStringLiteral("/part.obj");
+    fc::test::WriteTextFile(sFile, "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 2 4\n");
+    size_t nObjects = 0;
+    ExitLoopWith(7, [&] {
+        const fc::MainWindow* pWindow = fc::MainWindow::PeekInstance();
+        nObjects = pWindow != nullptr ? pWindow->GetMainToolsContext()->GetScene()->GetObjects().size() : 0;
+    });
+    EXPECT_EQ(Run({"-display", sDisplay, sFile.toStdString()}), 7);
+    EXPECT_EQ(nObjects, 1u) << "the file named after the display is opened";
+
+    for (const std::vector<std::string>& vArguments :
+         {std::vector<std::string>{}, {sFile.toStdString()}, {"-display"}, {"-qwindowtitle", "-display", sDisplay}}) {
+        m_Analytics.vCalls.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Run(vArguments), 1);
+        const std::string sError = testing::internal::GetCapturedStderr();
+        EXPECT_NE(sError.find("Fennic needs a display: DISPLAY (or WAYLAND_DISPLAY) is not set and no -display "
+                              "option names one. To run it without one, use xvfb-run -a Fennic\n"),
+                  std::string::npos)
+            << sError;
+        EXPECT_TRUE(m_Analytics.vCalls.empty());
+        EXPECT_EQ(QCoreApplication::instance(), nullptr);
+    }
+}
+
+// Whether a display is named, by the environment or by Qt's own arguments,
+// read as Qt 5.15 reads them (one dash or two, the value the next argument,
+// the last one counting; the values of Qt's other options are not options).
+TEST(StartupDisplay, DisplayAndPlatformCountAsQtReadsThem)
+{
+    const fc::test::ScopedEnvironment noDisplay("DISPLAY", nullptr);
+    const fc::test::ScopedEnvironment noWayland("WAYLAND_DISPLAY", nullptr);
+    const struct
+    {
+        const char* pPlatformVariable;  // QT_QPA_PLATFORM (null: unset)
+        std::vector<std::string> vArguments;
+        bool bDisplay;
+    } cases[] = {
+        {nullptr, {}, false},
+        {nullptr, {"model.stl"}, false},
+        {nullptr, {"-display", ":192", "model.stl"}, true},
+        {nullptr, {"model.stl", "--display", ":192"}, true},
+        {nullptr, {"-display=:192"}, false},
+        {nullptr, {"--display=:192"}, false},
+        {nullptr, {"-DISPLAY", ":192"}, false},
+        {nullptr, {"-display"}, false},
+        {nullptr, {"-display", ""}, false},
+        {nullptr, {"-display", ":192", "-display", ""}, false},
+        {nullptr, {"-display", "", "-display", ":192"}, true},
+        {nullptr, {"-platform", "offscreen"}, true},
+        {nullptr, {"--platform", "offscreen:fontengine=freetype"}, true},
+        {nullptr, {"-platform=offscreen"}, false},
+        {nullptr, {"-platform"}, false},
+        {nullptr, {"-platform", ""}, false},
+        {nullptr, {"-platform", "xcb"}, false},
+        {nullptr, {"-platform", "xcb", "-display", ":192"}, true},
+        {nullptr, {"-qwindowtitle", "-display", ":192"}, false},
+        {nullptr, {"-title", "-display", ":192"}, false},
+        {nullptr, {"-name", "-display", ":192"}, false},
+        {nullptr, {"-platformpluginpath", "-display", ":192"}, false},
+        {nullptr, {"-platform", "offscreen", "-title", "-display", ":192"}, true},
+        {nullptr, {"-style", "-display", ":192"}, true},
+        {"offscreen", {}, true},
+        {"xcb", {}, false},
+        {"xcb", {"-display", ":192"}, true},
+        {"offscreen", {"-platform", "xcb"}, false},
+    };
+    for (const auto& c : cases) {
+        std::string sCase = c.pPlatformVariable != nullptr ? std::string("QT_QPA_PLATFORM=") + c.pPlatformVariable : "";
+        for (const std::string& s : c.vArguments) {
+            sCase += " [" + s + "]";
+        }
+        SCOPED_TRACE(sCase);
+        const fc::test::ScopedEnvironment platform("QT_QPA_PLATFORM", c.pPlatformVariable);
+        std::vector<std::string> vArguments = c.vArguments;
+        vArguments.insert(vArguments.begin(), "Fennic");
+        std::vector<char*> vArgv;
+        for (std::string& s : vArguments) {
+            vArgv.push_back(s.data());
+        }
+        vArgv.push_back(nullptr);
+        EXPECT_EQ(fc::HasDisplay(static_cast<int>(vArguments.size()), vArgv.data()), c.bDisplay);
+    }
+    // Either variable is a display whatever the arguments.
+    for (const char* pVariable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const fc::test::ScopedEnvironment named(pVariable, ":0");
+        char sName[] = "Fennic";
+        char* vArgv[] = {sName, nullptr};
+        EXPECT_TRUE(fc::HasDisplay(1, vArgv)) << pVariable;
+    }
+}
+
 TEST_F(StartupRun, WithoutOpenGLTheProgramSaysSoAndExitsWithMinusOne)
 {
     REQUIRE_DISPLAY();

@@ -1192,6 +1192,23 @@ std::vector<unsigned char> StoredScene(Scene& scene)
 
 std::string ToolName(unsigned int nType);
 
+// Per vertex (by id), the other two corners of each of its triangles, in the
+// triangle's order.
+using VertexLinks = std::vector<std::vector<std::pair<unsigned, unsigned>>>;
+
+VertexLinks LinksOfVertices(const xgm::VFTriangleMesh& mesh)
+{
+    VertexLinks vLinks(mesh.GetMaxVertexID());
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        unsigned c[3];
+        mesh.GetTriangle(*it, c);
+        for (int k = 0; k < 3; ++k) {
+            vLinks[c[k]].emplace_back(c[(k + 1) % 3], c[(k + 2) % 3]);
+        }
+    }
+    return vLinks;
+}
+
 // What keeps the mesh from being a closed, consistently wound two-manifold
 // (every edge on exactly two triangles that run along it in opposite
 // directions, one fan of triangles around every vertex): empty when it is
@@ -1245,14 +1262,7 @@ std::string ClosedManifoldFaults(const xgm::VFTriangleMesh& mesh)
     }
     // One fan per vertex: the triangles' far sides at the vertex link its
     // neighbours into one cycle.
-    std::vector<std::vector<std::pair<unsigned, unsigned>>> vVertexLinks(mesh.GetMaxVertexID());
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        unsigned c[3];
-        mesh.GetTriangle(*it, c);
-        for (int k = 0; k < 3; ++k) {
-            vVertexLinks[c[k]].emplace_back(c[(k + 1) % 3], c[(k + 2) % 3]);
-        }
-    }
+    const VertexLinks vVertexLinks = LinksOfVertices(mesh);
     for (const auto& vLinks : vVertexLinks) {
         if (vLinks.empty()) {
             continue;
@@ -1423,10 +1433,84 @@ protected:
     }
 };
 
+// The open edges' cycles, each open edge in one. At a vertex the open
+// edges are paired by its fans (its triangles joined across its edges of two
+// triangles): the two open edges at the ends of one fan belong to one cycle.
+// So a vertex where two loops touch (two fans, as at a bow-tie's middle)
+// joins nothing, and counts as it would split in two. vVertexLinks holds per
+// vertex its triangles' other two corners; an open edge that ends no fan
+// (of no triangle, or beside an edge of three) ends its chain there.
+size_t CountBoundaryCycles(const xgm::VFTriangleMesh& mesh, const VertexLinks& vVertexLinks,
+                           const std::vector<unsigned>& vOpenEdges)
+{
+    auto root = [](std::vector<unsigned>& vParent, unsigned i) {
+        while (vParent[i] != i) {
+            vParent[i] = vParent[vParent[i]];
+            i = vParent[i];
+        }
+        return i;
+    };
+    std::vector<unsigned> vCycle(vOpenEdges.size());
+    std::map<unsigned, std::vector<unsigned>> mapOpenAt;
+    for (unsigned i = 0; i < vOpenEdges.size(); ++i) {
+        vCycle[i] = i;
+        unsigned nEnds[2];
+        mesh.GetEdgeV(vOpenEdges[i], nEnds);
+        mapOpenAt[nEnds[0]].push_back(i);
+        mapOpenAt[nEnds[1]].push_back(i);
+    }
+    std::vector<unsigned> vTris;
+    for (const auto& entry : mapOpenAt) {
+        const unsigned v = entry.first;
+        const auto& vLinks = vVertexLinks[v];
+        // The links (triangles) at v by the neighbour they reach.
+        std::map<unsigned, std::vector<unsigned>> mapByNeighbour;
+        for (unsigned i = 0; i < vLinks.size(); ++i) {
+            mapByNeighbour[vLinks[i].first].push_back(i);
+            mapByNeighbour[vLinks[i].second].push_back(i);
+        }
+        std::vector<unsigned> vFan(vLinks.size());
+        for (unsigned i = 0; i < vFan.size(); ++i) {
+            vFan[i] = i;
+        }
+        for (const auto& byNeighbour : mapByNeighbour) {
+            const unsigned e = mesh.FindEdge(v, byNeighbour.first);
+            if (byNeighbour.second.size() != 2 || e == xgm::IMesh::InvalidID) {
+                continue;
+            }
+            mesh.GetEdgeTriangles(e, vTris);
+            vTris.erase(std::remove(vTris.begin(), vTris.end(), xgm::IMesh::InvalidID), vTris.end());
+            if (vTris.size() == 2) {
+                vFan[root(vFan, byNeighbour.second[0])] = root(vFan, byNeighbour.second[1]);
+            }
+        }
+        // Each fan's open edges at v, joined into one cycle.
+        std::map<unsigned, unsigned> mapFanEdge;
+        for (unsigned i : entry.second) {
+            unsigned nEnds[2];
+            mesh.GetEdgeV(vOpenEdges[i], nEnds);
+            const auto it = mapByNeighbour.find(nEnds[0] == v ? nEnds[1] : nEnds[0]);
+            if (it == mapByNeighbour.end() || it->second.size() != 1) {
+                continue;
+            }
+            const unsigned nFan = root(vFan, it->second[0]);
+            const auto inserted = mapFanEdge.emplace(nFan, i);
+            if (!inserted.second) {
+                vCycle[root(vCycle, i)] = root(vCycle, inserted.first->second);
+            }
+        }
+    }
+    size_t nCycles = 0;
+    for (unsigned i = 0; i < vCycle.size(); ++i) {
+        nCycles += root(vCycle, i) == i ? 1 : 0;
+    }
+    return nCycles;
+}
+
 // What keeps a mesh, closed or open, from being a consistently wound
-// manifold, counted: its boundary loops (open edges joined at their ends),
-// edges on three triangles or more, edges whose two triangles run the same
-// way, and vertices with more than one fan.
+// manifold, counted: its boundary loops (cycles of open edges, each open edge
+// in one), edges on three triangles or more, edges whose two triangles run
+// the same way, and vertices with more than one fan.
 struct MeshFaultCounts
 {
     size_t nBoundaryLoops = 0;
@@ -1438,18 +1522,10 @@ struct MeshFaultCounts
 MeshFaultCounts CountMeshFaults(const xgm::VFTriangleMesh& mesh)
 {
     MeshFaultCounts counts;
-    std::vector<unsigned> vParent(mesh.GetMaxVertexID());
-    for (unsigned i = 0; i < vParent.size(); ++i) {
-        vParent[i] = i;
-    }
-    auto root = [&vParent](unsigned v) {
-        while (vParent[v] != v) {
-            vParent[v] = vParent[vParent[v]];
-            v = vParent[v];
-        }
-        return v;
-    };
-    std::vector<char> vOnBoundary(vParent.size(), 0);
+    const VertexLinks vVertexLinks = LinksOfVertices(mesh);
+    std::vector<char> vOnBoundary(vVertexLinks.size(), 0);
+    // The open edges (fewer than two triangles), numbered in the order met.
+    std::vector<unsigned> vOpenEdges;
     std::vector<unsigned> vTris;
     for (auto it = mesh.EdgesBegin(); it != mesh.EdgesEnd(); ++it) {
         mesh.GetEdgeTriangles(*it, vTris);
@@ -1458,7 +1534,7 @@ MeshFaultCounts CountMeshFaults(const xgm::VFTriangleMesh& mesh)
         mesh.GetEdgeV(*it, nEnds);
         if (vTris.size() < 2) {
             vOnBoundary[nEnds[0]] = vOnBoundary[nEnds[1]] = 1;
-            vParent[root(nEnds[0])] = root(nEnds[1]);
+            vOpenEdges.push_back(*it);
             continue;
         }
         if (vTris.size() > 2) {
@@ -1479,19 +1555,7 @@ MeshFaultCounts CountMeshFaults(const xgm::VFTriangleMesh& mesh)
             ++counts.nSameWay;
         }
     }
-    for (unsigned v = 0; v < vParent.size(); ++v) {
-        if (vOnBoundary[v] != 0 && root(v) == v) {
-            ++counts.nBoundaryLoops;
-        }
-    }
-    std::vector<std::vector<std::pair<unsigned, unsigned>>> vVertexLinks(mesh.GetMaxVertexID());
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        unsigned c[3];
-        mesh.GetTriangle(*it, c);
-        for (int k = 0; k < 3; ++k) {
-            vVertexLinks[c[k]].emplace_back(c[(k + 1) % 3], c[(k + 2) % 3]);
-        }
-    }
+    counts.nBoundaryLoops = CountBoundaryCycles(mesh, vVertexLinks, vOpenEdges);
     for (size_t v = 0; v < vVertexLinks.size(); ++v) {
         const auto& vLinks = vVertexLinks[v];
         if (vLinks.empty()) {
@@ -2796,6 +2860,36 @@ public:
         return true;
     }
 
+    // For the fuzzer's own tests: a scene of a model of each kind, those
+    // marked in vHidden hidden; the tool of type nType started on all of
+    // them (the window's start on the selection, hidden objects in it), then
+    // accepted, each checked as a step of a run is. False once a finding
+    // ended it.
+    bool StartOnAllAndAccept(const std::vector<ModelKind>& vKinds, const std::vector<bool>& vHidden, unsigned int nType)
+    {
+        ToolManager::ObjectList vObjects;
+        for (size_t i = 0; i < vKinds.size(); ++i) {
+            vObjects.push_back(AddModelOfKind(vKinds[i], static_cast<int>(i), i == 0));
+            if (i < vHidden.size() && vHidden[i]) {
+                vObjects.back()->SetVisible(false);
+            }
+        }
+        m_pHistory->Clear();
+        m_pHistory->PushInteractionGuard();
+        m_nStep = 0;
+        m_eLastStep = StepKind::Other;
+        if (!StartOn(nType, ToolName(nType), vObjects, {}) || !CheckMeshes() || !CheckClosedObjects()) {
+            return false;
+        }
+        const std::shared_ptr<Tool> pTool = m_pManager->GetActiveTool();
+        if (pTool == nullptr) {
+            return Fail("the tool did not start");
+        }
+        m_nStep = 1;
+        m_eLastStep = StepKind::Other;
+        return Accept(*pTool) && CheckMeshes() && CheckClosedObjects();
+    }
+
 private:
     // The i-th model of the scene, drawn from the options' kinds and placed
     // at i times the spacing.
@@ -3167,6 +3261,14 @@ private:
         if (IsAreaTool(nType) || (m_Options.bToolsMeetClosedObjects && IsObjectToolOfASelection(nType))) {
             return StartAreaTool(nType, sName, pFirst, sPatch);
         }
+        return StartOn(nType, sName, vTargets, sPatch);
+    }
+
+    // Starts the tool on the objects, as the window starts it on them (with
+    // the patch as the face selection it is given).
+    bool StartOn(unsigned int nType, const std::string& sName, const ToolManager::ObjectList& vTargets,
+                 const std::set<int>& sPatch)
+    {
         Log("start " + sName + " on " + std::to_string(vTargets.size()) + " object(s)");
         if (m_Options.bSelectTargets) {
             m_pScene->ClearSelection();
@@ -3373,9 +3475,13 @@ private:
 
     // What the closedness check needs of a tool that starts: its targets,
     // whether all of them were closed and manifold, and the objects there were.
-    void NotePendingTool(unsigned int nType, const ToolManager::ObjectList& vTargets)
+    // The targets are those the tool manager builds the tool on, of the ones
+    // it is given (it leaves hidden objects out): a result is judged against
+    // the object the tool had.
+    void NotePendingTool(unsigned int nType, const ToolManager::ObjectList& vGivenTargets)
     {
         const OwnWork own(m_dCheckSeconds, m_dCheckProcessorSeconds);
+        const ToolManager::ObjectList vTargets = m_pManager->KeptTargets(vGivenTargets, false);
         m_Pending = PendingTool();
         m_Pending.bSet = true;
         m_Pending.nType = nType;
@@ -3625,7 +3731,6 @@ private:
     bool ToolStep()
     {
         const std::shared_ptr<Tool> pTool = m_pManager->GetActiveTool();
-        unsigned int nAccepted = 0;
         const int r = Draw(100);
         if (r < 35) {
             if (!SetRandomParameters(*pTool)) {
@@ -3637,29 +3742,41 @@ private:
             return true;
         }
         if (r < 75) {
-            Log("accept " + pTool->GetTypeName());
-            pTool->Update();
-            if (m_Pending.bSet && pTool->GetType() == static_cast<int>(m_Pending.nType)) {
-                m_Pending.bKeepsClosed = KeepsClosed(m_Pending.nType, pTool.get());
-                if (HasResultCheckOfItsOwn(m_Pending.nType)) {
-                    m_Pending.mapSettings = Settings(*pTool);
-                }
-            }
-            m_pManager->AcceptActiveTool();
-            nAccepted = static_cast<unsigned int>(pTool->GetType());
-        } else if (r < 92) {
+            return Accept(*pTool);
+        }
+        if (r < 92) {
             Log("cancel " + pTool->GetTypeName());
             m_pManager->CancelActiveTool();
             ++m_Totals.nCancelled;
             m_eLastStep = StepKind::Cancelled;
-        } else {
-            Log("undo inside " + pTool->GetTypeName());
-            m_pHistory->Undo(false);
-            m_Pending = PendingTool();
-            return true;
+            return CloseAll(0);
         }
-        // Tools whose accept or cancel keeps them open are closed the way
-        // the user closes them: by starting another, which cancels them all.
+        Log("undo inside " + pTool->GetTypeName());
+        m_pHistory->Undo(false);
+        m_Pending = PendingTool();
+        return true;
+    }
+
+    // The accept of the active tool, as its panel's Accept does it.
+    bool Accept(Tool& tool)
+    {
+        Log("accept " + tool.GetTypeName());
+        tool.Update();
+        if (m_Pending.bSet && tool.GetType() == static_cast<int>(m_Pending.nType)) {
+            m_Pending.bKeepsClosed = KeepsClosed(m_Pending.nType, &tool);
+            if (HasResultCheckOfItsOwn(m_Pending.nType)) {
+                m_Pending.mapSettings = Settings(tool);
+            }
+        }
+        m_pManager->AcceptActiveTool();
+        return CloseAll(static_cast<unsigned int>(tool.GetType()));
+    }
+
+    // After an accept (of the tool type nAccepted) or a cancel (0): tools
+    // whose accept or cancel keeps them open are closed the way the user
+    // closes them, by starting another, which cancels them all.
+    bool CloseAll(unsigned int nAccepted)
+    {
         if (m_pManager->HasActiveTool()) {
             Log("close all");
             m_pManager->CancelAllTools(true);
@@ -5070,6 +5187,14 @@ TEST(ToolSequenceFuzzCases, SequencesThatFoundFaultsRunClean)
         // refinements make and its crease steps try end it after one join.
         {"boolean of open spheres whose rims lie in one plane, joined again at every level", 201, 85,
          DefaultDraw(false, true), false, false, {}, false, true, false},
+        // The interior surface tool started on two objects, the first a
+        // hidden complex: the tool manager left that one out and built the
+        // tool on the second, and the result check judged the new object
+        // against the hidden one (128 of its triangles not in the new
+        // object, step 206). A false finding of the fuzzer's: the check takes
+        // the targets the manager kept.
+        {"interior surface given a hidden object first", 231, 207, DefaultDraw(false, true), false, false, {}, false,
+         true, false},
     };
     xgm::DebugOutputCapture quiet;
     for (const FoundCase& c : cases) {
@@ -5759,6 +5884,79 @@ TEST(ToolSequenceFuzz, RandomToolSequencesKeepMeshesSoundAndUndoExact)
 // they decide; keeping the topology or the winding; changing exactly its
 // selection), so that its case in the each-tool draw can check an applied
 // result.
+// Boundary loops are counted as cycles of open edges: two quads touching at
+// one corner (a bow-tie) have two, as they have with that corner split in
+// two, so that a tool that splits it adds none.
+TEST(ToolSequenceFuzzChecks, BoundaryLoopsAreCyclesOfOpenEdges)
+{
+    // Quads of corners (x, y) in the plane z = 0; a corner named twice is
+    // one vertex unless bSplit.
+    const struct
+    {
+        const char* pName;
+        std::vector<std::array<std::array<float, 2>, 4>> vQuads;
+        bool bSplit;
+        size_t nLoops;
+    } cases[] = {
+        {"one quad", {{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}}, false, 1},
+        {"two quads apart", {{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {{{2, 2}, {3, 2}, {3, 3}, {2, 3}}}}, false, 2},
+        {"two quads touching at a corner", {{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {{{1, 1}, {2, 1}, {2, 2}, {1, 2}}}},
+         false, 2},
+        {"the same with that corner split", {{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {{{1, 1}, {2, 1}, {2, 2}, {1, 2}}}},
+         true, 2},
+        {"two quads sharing an edge", {{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {{{1, 0}, {2, 0}, {2, 1}, {1, 1}}}}, false,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        xgm::VFTriangleMesh mesh;
+        std::map<std::array<float, 2>, unsigned> mapVertices;
+        for (const auto& quad : c.vQuads) {
+            unsigned v[4];
+            for (int k = 0; k < 4; ++k) {
+                const auto it = mapVertices.find(quad[k]);
+                if (it != mapVertices.end() && !c.bSplit) {
+                    v[k] = it->second;
+                } else {
+                    v[k] = mesh.AppendVertex(Vector3f(quad[k][0], quad[k][1], 0.0f));
+                    mapVertices.emplace(quad[k], v[k]);
+                }
+            }
+            mesh.AppendTriangle(v[0], v[1], v[2]);
+            mesh.AppendTriangle(v[0], v[2], v[3]);
+        }
+        const MeshFaultCounts counts = CountMeshFaults(mesh);
+        EXPECT_EQ(counts.nBoundaryLoops, c.nLoops);
+        EXPECT_EQ(counts.nShared + counts.nSameWay, 0u);
+    }
+    xgm::VFTriangleMesh box;
+    AddBox(box, Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    EXPECT_EQ(CountMeshFaults(box).nBoundaryLoops, 0u) << "a closed box";
+}
+
+// A tool's result is judged against the objects the tool manager built it
+// on. Given a hidden object first (a non-manifold object whose source a tool
+// hid, still selected) and a box of two face groups, the manager leaves the
+// hidden one out and the interior surface tool fills the box; the check
+// looks at the box's result, not at the hidden object.
+TEST(ToolSequenceFuzzChecks, AResultIsJudgedAgainstTheTargetsTheToolManagerKept)
+{
+    MakeApplication();
+    xgm::DebugOutputCapture quiet;
+    const unsigned int nType = ToolTypeId::CreateInteriorSurface;
+    RunTotals totals;
+    {
+        Sequence sequence(1, {nType}, OptionsToApply(nType), totals);
+        EXPECT_TRUE(
+            sequence.StartOnAllAndAccept({ModelKind::WalledBox, ModelKind::GroupedBox}, {true, false}, nType));
+    }
+    for (const Finding& finding : totals.vFindings) {
+        ADD_FAILURE() << finding.sWhat << "\n" << finding.sSteps;
+    }
+    EXPECT_EQ(totals.mapAccepts[ToolName(nType)], 1u);
+    EXPECT_EQ(totals.mapTopologyChecks[ToolName(nType)], 1u) << "its result was checked";
+}
+
 TEST(ToolSequenceFuzzPlantedRows, EveryToolOfTheDrawHasAResultCheck)
 {
     for (unsigned int nType : DefaultDraw(true, true)) {

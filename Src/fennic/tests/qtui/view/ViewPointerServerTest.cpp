@@ -41,9 +41,11 @@ namespace {
 using fc::test::ServerPointer;
 
 // The server the program's windows are on (what -display named, or DISPLAY),
-// and the one DISPLAY names; empty when there is none.
+// and the one DISPLAY names; empty when there is none. Whether -display named
+// one: the run that is to show the window on another server than DISPLAY's.
 std::string g_sWindowServer;
 std::string g_sDisplayServer;
+bool g_bDisplayNamed = false;
 
 // The tools as the view sees them: take every press and keep the drags'
 // screen positions and the release.
@@ -92,6 +94,11 @@ protected:
     {
         if (QApplication::instance() == nullptr) {
             GTEST_SKIP() << "needs a display (run under xvfb-run)";
+        }
+        if (g_bDisplayNamed && (g_sDisplayServer.empty() || g_sDisplayServer == g_sWindowServer)) {
+            GTEST_SKIP() << "no second X server: -display names " << g_sWindowServer << " and DISPLAY "
+                         << (g_sDisplayServer.empty() ? "is not set" : "names the same server")
+                         << " (scripts/own-display.sh could not start a server of its own for DISPLAY)";
         }
         m_pContexts = std::make_shared<fc::SceneUIContextCollection>();
         m_pViewScene = std::make_unique<fc::GraphicsViewScene3D>(m_pContexts);
@@ -257,6 +264,7 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "-display") == 0 || std::strcmp(argv[i], "--display") == 0) {
             g_sWindowServer = argv[i + 1];
+            g_bDisplayNamed = true;
         }
     }
     // After the test environment, which the support library registers first.
