@@ -370,6 +370,8 @@ private:
     // The window rectangle (device pixels, rows bottom-up) of a rectangle of
     // the viewport, clamped to it.
     WindowPixelRect ToWindowRect(const ScissorRect& rect) const;
+    // The view's size in device pixels, as the window's framebuffer has it.
+    QSize DeviceSize() const;
     // This frame's overlay rectangles: the tools' reports and the scene's
     // items; false when a tool cannot tell or its box reaches behind the eye.
     bool CollectOverlayRects(SceneRenderer& sceneRenderer, std::vector<WindowPixelRect>& vRects) const;

@@ -1,11 +1,12 @@
-// The 3D view on a scaled screen (the program's ctest environment sets
-// QT_SCALE_FACTOR=2, as a HiDPI desktop does): the view draws over the whole
-// of its widget, in device pixels, and a click picks what is drawn under the
-// pointer; a brush stroke's frames, put on the screen as their changed
-// rectangles, show there what the view composed.
+// The 3D view on a scaled screen (the program's ctest entries set
+// QT_SCALE_FACTOR to 2, 1.25, 1.5 and 1.75, or QT_SCREEN_SCALE_FACTORS, as
+// desktops scaled to 200 %, 125 %, 150 % and 175 % do; one runs it unscaled):
+// the view draws over the whole of its widget, in device pixels, and a
+// click, a brush stroke and a loop land on what is drawn under the pointer.
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopWidget>
 #include <QGLWidget>
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
 #include "SelectionTools/FaceSelectionTool.h"
@@ -31,8 +35,11 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "qtui/UIManager.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
+#include "sys/Config.h"
+#include "spatial/ViewFrustum.h"
 #include "qtui/view/WindowSubBufferCopy.h"
 #include "ScreenPixelsTestUtil.h"
 
@@ -41,13 +48,13 @@ namespace {
 using V3 = Wm4::Vector3f;
 
 // A small sphere in the middle of the view: about a quarter of its height.
-std::shared_ptr<fc::MeshSO> MakeSmallSphere()
+std::shared_ptr<fc::MeshSO> MakeSmallSphere(int nStacks, int nSlices)
 {
     auto* pMesh = new xgm::VFTriangleMesh();
     xgm::SphereGenerator sphere;
     sphere.m_fRadius = 0.3f;
-    sphere.m_nStacks = 24;
-    sphere.m_nSlices = 32;
+    sphere.m_nStacks = nStacks;
+    sphere.m_nSlices = nSlices;
     sphere.Generate(*pMesh);
     auto pObject = std::make_shared<fc::MeshSO>();
     pObject->SetSurface(std::make_shared<xgm::GSurface>(pMesh, nullptr, true));
@@ -69,12 +76,28 @@ struct DeviceFrame
         const size_t k0 = static_cast<size_t>(y) * nWidth * 4;
         return !std::equal(&vBytes[k], &vBytes[k + 3], &vBytes[k0]);
     }
+    // The device pixel under the middle of a widget pixel (origin top left).
+    static int Device(int n, qreal fRatio) { return static_cast<int>(std::floor((n + 0.5) * fRatio)); }
     // The same for the pixel under a widget point (origin top left).
-    bool DrawnUnder(const QPoint& p, int nRatio) const
+    bool DrawnUnder(const QPoint& p, qreal fRatio) const
     {
-        return Drawn(p.x() * nRatio + nRatio / 2, nHeight - 1 - (p.y() * nRatio + nRatio / 2));
+        return Drawn(Device(p.x(), fRatio), nHeight - 1 - Device(p.y(), fRatio));
     }
 };
+
+// The scale the program's environment asks Qt for: QT_SCALE_FACTOR times
+// the screen's factor of QT_SCREEN_SCALE_FACTORS.
+double ScaleAskedFor()
+{
+    double fScale = 1.0;
+    for (const char* pName : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"}) {
+        const char* pValue = std::getenv(pName);
+        if (pValue != nullptr && *pValue != 0) {
+            fScale *= std::atof(pValue);
+        }
+    }
+    return fScale;
+}
 
 class ScaledScreenViewTest : public fc::test::WindowTest
 {
@@ -87,8 +110,12 @@ protected:
         WindowTest::TearDown();
     }
 
-    void Prepare()
+    // The view with the sphere in its middle, no grid: seen edge-on from
+    // the front, its line through the view's middle is drawn a device pixel
+    // thick, beside the sphere, where nothing can be picked.
+    void Prepare(int nStacks = 24, int nSlices = 32)
     {
+        ::Config::GetInstance()->SetDrawGrid(false);
         fc::MainWindow* pWindow = Window();
         pWindow->BuildFullMenuBar();
         // Inside the screen at twice the size (pixels off the screen are
@@ -100,7 +127,7 @@ protected:
         ASSERT_NE(m_pContext, nullptr);
         m_pScene = m_pContext->GetScene();
         m_pContext->GetToolManager()->GetBrushSettingsManager()->SetBrushSize(0.05f);
-        m_pObject = MakeSmallSphere();
+        m_pObject = MakeSmallSphere(nStacks, nSlices);
         m_pScene->AddSceneObject(m_pObject, false);
         m_pScene->ClearSelection();
         m_pScene->SelectObject(m_pObject, false, false);
@@ -111,7 +138,9 @@ protected:
     }
 
     QWidget* Viewport() { return Window()->GetGraphicsView()->viewport(); }
-    int Ratio() { return qRound(Viewport()->devicePixelRatioF()); }
+    qreal Ratio() { return Viewport()->devicePixelRatioF(); }
+    // The view's device pixels, each side rounded as Qt sizes a window.
+    QSize DeviceSize() { return Viewport()->size() * Ratio(); }
 
     DeviceFrame Frame()
     {
@@ -133,8 +162,8 @@ protected:
         Viewport()->repaint();
         pWidget->makeCurrent();
         DeviceFrame frame;
-        frame.nWidth = pWidget->width() * Ratio();
-        frame.nHeight = pWidget->height() * Ratio();
+        frame.nWidth = DeviceSize().width();
+        frame.nHeight = DeviceSize().height();
         frame.vBytes.resize(static_cast<size_t>(frame.nWidth) * frame.nHeight * 4);
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -159,9 +188,11 @@ TEST_F(ScaledScreenViewTest, TheViewFillsItsWidget)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    ASSERT_EQ(Ratio(), 2) << "the program runs with QT_SCALE_FACTOR=2";
+    ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
     const DeviceFrame frame = Frame();
-    ASSERT_EQ(frame.vBytes.size(), static_cast<size_t>(Viewport()->width() * Viewport()->height() * 16));
+    // The window's own pixels, as the server holds them.
+    ASSERT_EQ(fc::test::GrabScreen(Window()->GetGraphicsView()->GetGLWidget()).size(),
+              QSize(frame.nWidth, frame.nHeight));
     int x0 = frame.nWidth, x1 = -1, y0 = frame.nHeight, y1 = -1;
     for (int y = 0; y < frame.nHeight; ++y) {
         for (int x = 0; x < frame.nWidth; ++x) {
@@ -189,7 +220,7 @@ TEST_F(ScaledScreenViewTest, AClickPicksWhatIsDrawnUnderThePointer)
 {
     REQUIRE_DISPLAY();
     Prepare();
-    ASSERT_EQ(Ratio(), 2) << "the program runs with QT_SCALE_FACTOR=2";
+    ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
     QTest::keyClick(Window(), Qt::Key_S);
     ASSERT_NE(Tool(), nullptr);
     const DeviceFrame frame = Frame();
@@ -213,7 +244,7 @@ TEST_F(ScaledScreenViewTest, AStrokesFramesOnTheScreenAreTheFramesTheViewCompose
 {
     REQUIRE_DISPLAY();
     Prepare();
-    ASSERT_EQ(Ratio(), 2) << "the program runs with QT_SCALE_FACTOR=2";
+    ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
     // The surface brush on the coarse sphere (key 3 on the selection).
     QTest::keyClick(Window(), Qt::Key_3);
     ASSERT_NE(m_pContext->GetToolManager()->GetActiveTool(), nullptr);
@@ -233,7 +264,7 @@ TEST_F(ScaledScreenViewTest, AStrokesFramesOnTheScreenAreTheFramesTheViewCompose
         QApplication::sendEvent(Viewport(), &move);
         Viewport()->repaint();
         const QImage screen = fc::test::GrabScreen(pWidget);
-        ASSERT_EQ(screen.width(), Viewport()->width() * 2) << "the screen's pixels, twice the widget's";
+        ASSERT_EQ(screen.size(), DeviceSize()) << "the screen's pixels, the widget's scaled";
         EXPECT_EQ(fc::test::StaleScreenPixels(*pScene3D, pWidget, screen, 1), 0) << "step " << k;
     }
     if (bCopyOffered) {
@@ -241,6 +272,109 @@ TEST_F(ScaledScreenViewTest, AStrokesFramesOnTheScreenAreTheFramesTheViewCompose
             << "stroke frames went to the screen as their changed rectangles";
     }
     QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// A loop drawn with the face selection's Lasso switch round a place on a
+// sphere that fills most of the view: the faces it selects are those whose
+// centres show inside the pointer's path, as on an unscaled screen (the
+// program's unscaled entry runs the same loop), and the selection is drawn
+// where the path ran, in the screen's full resolution.
+TEST_F(ScaledScreenViewTest, ALoopSelectsTheFacesShownInsideThePointersPathAndIsDrawnThere)
+{
+    REQUIRE_DISPLAY();
+    // Faces of a few pixels where the loop runs.
+    Prepare(96, 128);
+    ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
+    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+    fc::UIManager::GetInstance()->EnableUI();
+    Window()->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 0, 1.5f), V3(0, 0, 0), V3(0, 1, 0));
+    QTest::keyClick(Window(), Qt::Key_S);
+    ASSERT_NE(Tool(), nullptr);
+    QApplication::processEvents();
+    QAbstractButton* pSwitch = ShownButton(QStringLiteral("SwitchToggle"));
+    ASSERT_NE(pSwitch, nullptr) << "the panel's Brush/Lasso switch";
+    QTest::mouseClick(pSwitch, Qt::LeftButton);
+    ASSERT_EQ(Tool()->m_eSelectMode, int{fc::FaceSelectionTool::CurveOrLassoInput});
+
+    // Right of and above the view's centre, clear of the panels: a scale
+    // applied about a corner of the view moves it.
+    const double fRadius = 45.0;
+    const QPoint c(Viewport()->width() / 2 + 40, Viewport()->height() / 2 - 30);
+    std::vector<QPoint> vPath;
+    for (int k = 0; k <= 32; ++k) {
+        const double a = 2.0 * 3.14159265358979 * k / 32;
+        vPath.emplace_back(c.x() + static_cast<int>(std::lround(fRadius * std::cos(a))),
+                           c.y() + static_cast<int>(std::lround(fRadius * std::sin(a))));
+        ASSERT_EQ(Window()->GetGraphicsView()->itemAt(vPath.back()), nullptr) << "the loop runs over a panel";
+    }
+    const DeviceFrame before = Frame();
+    QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vPath.front());
+    for (size_t k = 1; k < vPath.size(); ++k) {
+        QMouseEvent move(QEvent::MouseMove, vPath[k], Viewport()->mapToGlobal(vPath[k]), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Viewport(), &move);
+    }
+    QTest::mouseRelease(Viewport(), Qt::LeftButton, Qt::NoModifier, vPath.back());
+    QApplication::processEvents();
+    ASSERT_EQ(Tool()->GetSurfaceCurveOutcome(), fc::FaceSelectionTool::CurveSelected);
+
+    // The faces turned to the camera whose centres show inside the path (a
+    // polygon within half a pixel of the circle): all of them, and none
+    // beyond it, but for a band of two pixels along it.
+    const std::set<unsigned> selected = Tool()->GetSelectedTriangles();
+    const xgm::Camera& camera = *m_pContext->GetToolManager()->GetCamera();
+    const xgm::ViewFrustum frustum = camera.ComputeWorldToScreen();
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    camera.GetViewport(vx, vy, vw, vh);
+    const xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
+    size_t nInside = 0;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        V3 v[3];
+        mesh.GetTriVertices(*it, v);
+        const V3 m = (v[0] + v[1] + v[2]) / 3.0f;
+        if ((v[1] - v[0]).Cross(v[2] - v[0]).Dot(camera.GetEye() - m) <= 0.0f) {
+            continue;
+        }
+        float vPixel[2];
+        frustum.ProjectToViewRect(m, vPixel);
+        const double fDistance = std::hypot(vx + vPixel[0] - c.x(), vy + vh - vPixel[1] - c.y());
+        const bool bSelected = selected.count(*it) != 0;
+        if (fDistance < fRadius - 2.0) {
+            ++nInside;
+            EXPECT_TRUE(bSelected) << "face " << *it << " shows " << fDistance << " pixels from the centre";
+        } else if (fDistance > fRadius + 2.0) {
+            EXPECT_FALSE(bSelected) << "face " << *it << " shows " << fDistance << " pixels from the centre";
+        }
+    }
+    EXPECT_GT(nInside, 20u);
+
+    // Drawn in the selection's colour where the path ran: the pixels that
+    // changed span the path's circle in device pixels.
+    const DeviceFrame after = Frame();
+    ASSERT_EQ(after.vBytes.size(), before.vBytes.size());
+    int x0 = after.nWidth, x1 = -1, y0 = after.nHeight, y1 = -1;
+    for (int y = 0; y < after.nHeight; ++y) {
+        for (int x = 0; x < after.nWidth; ++x) {
+            const size_t k = (static_cast<size_t>(y) * after.nWidth + x) * 4;
+            if (!std::equal(&after.vBytes[k], &after.vBytes[k + 3], &before.vBytes[k])) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    ASSERT_GE(x1, 0) << "the selection is not drawn";
+    // Whole faces are selected: those across the path reach past it by up
+    // to a face (under 8 pixels here).
+    const double r = Ratio();
+    const double fSlack = 3.0 * r;
+    EXPECT_NEAR(0.5 * (x0 + x1 + 1), (c.x() + 0.5) * r, fSlack);
+    EXPECT_NEAR(0.5 * (y0 + y1 + 1), after.nHeight - (c.y() + 0.5) * r, fSlack);
+    for (const int nExtent : {x1 + 1 - x0, y1 + 1 - y0}) {
+        EXPECT_GE(nExtent, (2.0 * fRadius - 4.0) * r);
+        EXPECT_LE(nExtent, (2.0 * fRadius + 16.0) * r);
+    }
 }
 
 }  // namespace
