@@ -11,6 +11,8 @@
 #include <QDesktopWidget>
 #include <QGLWidget>
 #include <QGraphicsItem>
+#include <QKeySequence>
+#include <QScreen>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -29,6 +31,8 @@
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "base/Signal.h"
+#include "mesh/selection/SurfaceAreaSelection.h"
 #include "SelectionTools/FaceSelectionTool.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -42,6 +46,7 @@
 #include "spatial/ViewFrustum.h"
 #include "qtui/view/WindowSubBufferCopy.h"
 #include "ScreenPixelsTestUtil.h"
+#include "ServerPointer.h"
 
 namespace {
 
@@ -174,6 +179,45 @@ protected:
         return frame;
     }
 
+    // The face selection (S) with its panel's Brush/Lasso switch pressed.
+    void StartLassoSelection()
+    {
+        fc::UIManager::GetInstance()->RegisterStandardToolPanels();
+        fc::UIManager::GetInstance()->EnableUI();
+        QTest::keyClick(Window(), Qt::Key_S);
+        ASSERT_NE(Tool(), nullptr);
+        QApplication::processEvents();
+        QAbstractButton* pSwitch = ShownButton(QStringLiteral("SwitchToggle"));
+        ASSERT_NE(pSwitch, nullptr) << "the panel's Brush/Lasso switch";
+        QTest::mouseClick(pSwitch, Qt::LeftButton);
+        ASSERT_EQ(Tool()->m_eSelectMode, int{fc::FaceSelectionTool::CurveOrLassoInput});
+    }
+
+    // The regular polygon of nCorners about c from its rightmost corner
+    // round, back to it (view pixels), clear of the panels.
+    std::vector<QPoint> Ring(const QPoint& c, double fRadius, int nCorners)
+    {
+        std::vector<QPoint> vPath;
+        for (int k = 0; k <= nCorners; ++k) {
+            const double a = 2.0 * 3.14159265358979 * k / nCorners;
+            vPath.emplace_back(c.x() + static_cast<int>(std::lround(fRadius * std::cos(a))),
+                               c.y() + static_cast<int>(std::lround(fRadius * std::sin(a))));
+            EXPECT_EQ(Window()->GetGraphicsView()->itemAt(vPath.back()), nullptr) << "the loop runs over a panel";
+        }
+        return vPath;
+    }
+
+    // Where the point shows in the view (view pixels, origin top left).
+    QPointF InView(const V3& p) const
+    {
+        const xgm::Camera& camera = *m_pContext->GetToolManager()->GetCamera();
+        int vx = 0, vy = 0, vw = 0, vh = 0;
+        camera.GetViewport(vx, vy, vw, vh);
+        float vPixel[2];
+        camera.ComputeWorldToScreen().ProjectToViewRect(p, vPixel);
+        return QPointF(vx + vPixel[0], vy + vh - vPixel[1]);
+    }
+
     std::shared_ptr<fc::FaceSelectionTool> Tool()
     {
         return std::dynamic_pointer_cast<fc::FaceSelectionTool>(m_pContext->GetToolManager()->GetActiveTool());
@@ -285,28 +329,15 @@ TEST_F(ScaledScreenViewTest, ALoopSelectsTheFacesShownInsideThePointersPathAndIs
     // Faces of a few pixels where the loop runs.
     Prepare(96, 128);
     ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
-    fc::UIManager::GetInstance()->RegisterStandardToolPanels();
-    fc::UIManager::GetInstance()->EnableUI();
     Window()->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 0, 1.5f), V3(0, 0, 0), V3(0, 1, 0));
-    QTest::keyClick(Window(), Qt::Key_S);
-    ASSERT_NE(Tool(), nullptr);
-    QApplication::processEvents();
-    QAbstractButton* pSwitch = ShownButton(QStringLiteral("SwitchToggle"));
-    ASSERT_NE(pSwitch, nullptr) << "the panel's Brush/Lasso switch";
-    QTest::mouseClick(pSwitch, Qt::LeftButton);
-    ASSERT_EQ(Tool()->m_eSelectMode, int{fc::FaceSelectionTool::CurveOrLassoInput});
+    StartLassoSelection();
+    ASSERT_FALSE(HasFatalFailure());
 
     // Right of and above the view's centre, clear of the panels: a scale
     // applied about a corner of the view moves it.
     const double fRadius = 45.0;
     const QPoint c(Viewport()->width() / 2 + 40, Viewport()->height() / 2 - 30);
-    std::vector<QPoint> vPath;
-    for (int k = 0; k <= 32; ++k) {
-        const double a = 2.0 * 3.14159265358979 * k / 32;
-        vPath.emplace_back(c.x() + static_cast<int>(std::lround(fRadius * std::cos(a))),
-                           c.y() + static_cast<int>(std::lround(fRadius * std::sin(a))));
-        ASSERT_EQ(Window()->GetGraphicsView()->itemAt(vPath.back()), nullptr) << "the loop runs over a panel";
-    }
+    const std::vector<QPoint> vPath = Ring(c, fRadius, 32);
     const DeviceFrame before = Frame();
     QTest::mousePress(Viewport(), Qt::LeftButton, Qt::NoModifier, vPath.front());
     for (size_t k = 1; k < vPath.size(); ++k) {
@@ -322,22 +353,18 @@ TEST_F(ScaledScreenViewTest, ALoopSelectsTheFacesShownInsideThePointersPathAndIs
     // polygon within half a pixel of the circle): all of them, and none
     // beyond it, but for a band of two pixels along it.
     const std::set<unsigned> selected = Tool()->GetSelectedTriangles();
-    const xgm::Camera& camera = *m_pContext->GetToolManager()->GetCamera();
-    const xgm::ViewFrustum frustum = camera.ComputeWorldToScreen();
-    int vx = 0, vy = 0, vw = 0, vh = 0;
-    camera.GetViewport(vx, vy, vw, vh);
+    const V3 vEye = m_pContext->GetToolManager()->GetCamera()->GetEye();
     const xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
     size_t nInside = 0;
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
         V3 v[3];
         mesh.GetTriVertices(*it, v);
         const V3 m = (v[0] + v[1] + v[2]) / 3.0f;
-        if ((v[1] - v[0]).Cross(v[2] - v[0]).Dot(camera.GetEye() - m) <= 0.0f) {
+        if ((v[1] - v[0]).Cross(v[2] - v[0]).Dot(vEye - m) <= 0.0f) {
             continue;
         }
-        float vPixel[2];
-        frustum.ProjectToViewRect(m, vPixel);
-        const double fDistance = std::hypot(vx + vPixel[0] - c.x(), vy + vh - vPixel[1] - c.y());
+        const QPointF d = InView(m) - QPointF(c);
+        const double fDistance = std::hypot(d.x(), d.y());
         const bool bSelected = selected.count(*it) != 0;
         if (fDistance < fRadius - 2.0) {
             ++nInside;
@@ -374,6 +401,92 @@ TEST_F(ScaledScreenViewTest, ALoopSelectsTheFacesShownInsideThePointersPathAndIs
     for (const int nExtent : {x1 + 1 - x0, y1 + 1 - y0}) {
         EXPECT_GE(nExtent, (2.0 * fRadius - 4.0) * r);
         EXPECT_LE(nExtent, (2.0 * fRadius + 16.0) * r);
+    }
+}
+
+// A window manager that raises and focuses the window pressed in (the press
+// came while another window had the focus) holds the pointer at the press,
+// and the server merges the moves it queues meanwhile: a fast loop's first
+// corners came as one move, or none. The view takes them from the server's
+// record of the pointer, which is in the server's pixels: on a scaled
+// screen, not the positions Qt gives. Bursts of 8 moves sent through the
+// server's test pointer (in its pixels), the press held as such a window
+// manager holds it for some or all of them: each loop selects, and each
+// half loop, left open, has the press and every move as its corners.
+TEST_F(ScaledScreenViewTest, AFastLoopHeldWithItsPressKeepsEveryCorner)
+{
+    REQUIRE_DISPLAY();
+    Prepare(96, 128);
+    ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
+    Window()->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 0, 1.5f), V3(0, 0, 0), V3(0, 1, 0));
+    StartLassoSelection();
+    ASSERT_FALSE(HasFatalFailure());
+    fc::test::ServerPointer pointer;
+    ASSERT_TRUE(pointer.Usable()) << "the display has no test pointer (XTEST)";
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    pointer.SetAwayPoint(QPoint(qRound(screen.right() * Ratio()), qRound(screen.bottom() * Ratio())));
+    // Qt's screen positions are the server's pixels scaled down about the
+    // screen's corner.
+    const auto server = [&](const QPoint& p) {
+        const QPointF global(Viewport()->mapToGlobal(p));
+        return QPoint(qRound(global.x() * Ratio()), qRound(global.y() * Ratio()));
+    };
+    fc::GraphicsViewScene3D* pScene = Window()->GetGraphicsViewScene();
+    const QPoint c(Viewport()->width() / 2 + 40, Viewport()->height() / 2 - 30);
+    // Ten loops: every move held with the press, or the first few of them.
+    for (const int nHeld : {8, 1, 2, 5, 8, 3, 8, 4, 6, 7}) {
+        for (const bool bWhole : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (bWhole ? "the loop, " : "half of it, ") << nHeld
+                                            << " of its moves held with the press");
+            std::vector<QPoint> vPath = Ring(c, 45.0, 8);
+            if (!bWhole) {
+                vPath.resize(5);
+            }
+            const int nHeldHere = std::min(nHeld, static_cast<int>(vPath.size()) - 1);
+            pointer.MoveTo(server(vPath.front()));
+            pointer.Sync();
+            const Wm4::Vector2f vStart(static_cast<float>(vPath.front().x()), static_cast<float>(vPath.front().y()));
+            QTRY_VERIFY_WITH_TIMEOUT(pScene->GetClickEvent().vPosition == vStart, 10000);
+            bool bEnded = false;
+            const xgm::ScopedSignalConnection connection =
+                pScene->m_InteractionEndedSignal.Connect([&bEnded] { bEnded = true; });
+            // A press where the last loop ended would be a double click.
+            QTest::qWait(QApplication::doubleClickInterval() + 100);
+            pointer.HoldPressesIn(static_cast<uint32_t>(Window()->winId()));
+            pointer.LeftButton(true);
+            for (size_t k = 1; k < vPath.size(); ++k) {
+                if (static_cast<int>(k) == nHeldHere + 1) {
+                    pointer.Sync();
+                    ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
+                }
+                pointer.MoveTo(server(vPath[k]));
+            }
+            if (nHeldHere + 1 >= static_cast<int>(vPath.size())) {
+                pointer.Sync();
+                ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
+            }
+            pointer.LeftButton(false);
+            pointer.Sync();
+            QTRY_VERIFY_WITH_TIMEOUT(bEnded, 60000);
+            QApplication::processEvents();
+            if (bWhole) {
+                EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), fc::FaceSelectionTool::CurveSelected);
+                EXPECT_FALSE(Tool()->GetSelectedTriangles().empty());
+                if (Tool()->HasSelection()) {
+                    QTest::keySequence(Window(), QKeySequence::Undo);
+                    ASSERT_FALSE(Tool()->HasSelection());
+                }
+            } else {
+                EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), fc::FaceSelectionTool::CurveOpen);
+                const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
+                EXPECT_EQ(vCurve.size(), vPath.size()) << "a move of the burst is not a corner of the curve";
+                for (size_t k = 0; k < vPath.size() && vCurve.size() == vPath.size(); ++k) {
+                    const QPointF d = InView(vCurve[k].GetOrigin()) - QPointF(vPath[k]);
+                    EXPECT_LE(std::hypot(d.x(), d.y()), 1.0) << "corner " << k << " of the curve lies off the move";
+                }
+            }
+            Tool()->GetSelection()->ClearCurve();
+        }
     }
 }
 
