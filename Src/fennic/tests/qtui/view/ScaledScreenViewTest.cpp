@@ -28,6 +28,7 @@
 #include "BrushTools/BrushSettingsManager.h"
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "core/IFrameBufferManager.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -402,6 +403,41 @@ TEST_F(ScaledScreenViewTest, ALoopSelectsTheFacesShownInsideThePointersPathAndIs
         EXPECT_GE(nExtent, (2.0 * fRadius - 4.0) * r);
         EXPECT_LE(nExtent, (2.0 * fRadius + 16.0) * r);
     }
+}
+
+// The view's picture as the tools grab it (a part's icon, a screenshot):
+// the whole view in the screen's full resolution, and the part a region of
+// the view names, the sphere's box, holding the sphere about its middle.
+TEST_F(ScaledScreenViewTest, AGrabOfTheViewOrOfARegionHoldsWhatIsDrawnThere)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
+    const std::shared_ptr<xgm::IFrameBufferManager> pGrabber = m_pContext->GetToolManager()->GetImageRenderer();
+    ASSERT_NE(pGrabber, nullptr);
+    const DeviceFrame frame = Frame();
+    const QImage whole = pGrabber->GrabQImage(Wm4::AxisAlignedBox2f(0, 0, 0, 0), false);
+    // Every device pixel the view has, but for a row or column Qt's grab
+    // may leave out where it truncates the scaled size.
+    EXPECT_NEAR(whole.width(), frame.nWidth, 1);
+    EXPECT_NEAR(whole.height(), frame.nHeight, 1);
+
+    // The sphere's box in the view, bottom-left as the tools give regions:
+    // its middle shows the sphere, its corners the background.
+    const Wm4::AxisAlignedBox3f box = m_pObject->GetSurface()->GetMesh()->GetBounds();
+    const QPointF lo = InView(V3(box.Min[0], box.Min[1], 0.0f));
+    const QPointF hi = InView(V3(box.Max[0], box.Max[1], 0.0f));
+    const float fHeight = static_cast<float>(Viewport()->height());
+    const Wm4::AxisAlignedBox2f region(static_cast<float>(lo.x()) - 4.0f, static_cast<float>(hi.x()) + 4.0f,
+                                       fHeight - static_cast<float>(lo.y()) - 4.0f,
+                                       fHeight - static_cast<float>(hi.y()) + 4.0f);
+    const QImage part = pGrabber->GrabQImage(region, false);
+    ASSERT_FALSE(part.isNull());
+    EXPECT_NEAR(part.width(), (region.Max[0] - region.Min[0]) * Ratio(), 2.0 * Ratio());
+    EXPECT_NEAR(part.height(), (region.Max[1] - region.Min[1]) * Ratio(), 2.0 * Ratio());
+    const QRgb corner = part.pixel(0, 0);
+    const QRgb middle = part.pixel(part.width() / 2, part.height() / 2);
+    EXPECT_NE(middle & 0xffffff, corner & 0xffffff) << "the sphere is not in the middle of its region's grab";
 }
 
 // A window manager that raises and focuses the window pressed in (the press
