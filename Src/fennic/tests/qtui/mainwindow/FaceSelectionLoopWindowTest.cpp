@@ -41,6 +41,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "CurveCornersTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -345,16 +346,7 @@ protected:
     bool HitsModel(const QPoint& p) const { return TriangleAt(p) >= 0; }
 
     // Where the point shows in the view, as the lassos project it.
-    QPointF InView(const V3& p) const
-    {
-        xgm::ViewFrustum frustum;
-        Camera().GetWorldToScreenTransform(frustum);
-        int vx = 0, vy = 0, vw = 0, vh = 0;
-        Camera().GetViewport(vx, vy, vw, vh);
-        float vPixel[2];
-        frustum.ProjectToViewRect(p, vPixel);
-        return QPointF(vx + vPixel[0], vy + vh - vPixel[1]);
-    }
+    QPointF InView(const V3& p) const { return fc::test::ShownInView(Camera(), p); }
 
     // The faces turned to the camera whose centres show inside the circle.
     Triangles FacesShownInside(const QPoint& c, double r) const
@@ -1067,12 +1059,7 @@ TEST_F(FaceSelectionLoopWindowTest, EveryMoveOfABurstFromOffTheViewIsACornerOfTh
         vHalf.resize(static_cast<size_t>(loop.nMoves / 2 + 1));
         DrawLoopFast(vHalf, loop.eRest);
         EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
-        const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
-        EXPECT_EQ(vCurve.size(), vHalf.size()) << "a move of the burst is not a corner of the curve";
-        for (size_t k = 0; k < vHalf.size() && vCurve.size() == vHalf.size(); ++k) {
-            const QPointF d = InView(vCurve[k].GetOrigin()) - QPointF(vHalf[k]);
-            EXPECT_LE(std::hypot(d.x(), d.y()), 1.0) << "corner " << k << " of the curve lies off the move";
-        }
+        fc::test::ExpectCornersOnThePath(Camera(), Tool()->GetSelection()->GetCurve(), vHalf);
         Tool()->GetSelection()->ClearCurve();
     }
 }
@@ -1180,12 +1167,7 @@ TEST_F(FaceSelectionLoopWindowTest, MovesHeldBackWithThePressAreCornersOfTheCurv
         vHalf.resize(static_cast<size_t>(loop.nMoves / 2 + 1));
         DrawLoopFast(vHalf, loop.eRest, std::min(loop.nHeld, loop.nMoves / 2));
         EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
-        const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
-        EXPECT_EQ(vCurve.size(), vHalf.size()) << "a move of the burst is not a corner of the curve";
-        for (size_t k = 0; k < vHalf.size() && vCurve.size() == vHalf.size(); ++k) {
-            const QPointF d = InView(vCurve[k].GetOrigin()) - QPointF(vHalf[k]);
-            EXPECT_LE(std::hypot(d.x(), d.y()), 1.0) << "corner " << k << " of the curve lies off the move";
-        }
+        fc::test::ExpectCornersOnThePath(Camera(), Tool()->GetSelection()->GetCurve(), vHalf);
         Tool()->GetSelection()->ClearCurve();
     }
 }

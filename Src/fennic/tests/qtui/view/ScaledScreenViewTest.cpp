@@ -44,8 +44,8 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
-#include "spatial/ViewFrustum.h"
 #include "qtui/view/WindowSubBufferCopy.h"
+#include "CurveCornersTestUtil.h"
 #include "ScreenPixelsTestUtil.h"
 #include "ServerPointer.h"
 
@@ -180,6 +180,17 @@ protected:
         return frame;
     }
 
+    // A dense sphere filling most of the view (faces of a few pixels), the
+    // program at the scale it was asked for, and the face selection (S)
+    // with its panel's Brush/Lasso switch pressed.
+    void PrepareLassoOnALargeSphere()
+    {
+        Prepare(96, 128);
+        ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
+        Window()->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 0, 1.5f), V3(0, 0, 0), V3(0, 1, 0));
+        StartLassoSelection();
+    }
+
     // The face selection (S) with its panel's Brush/Lasso switch pressed.
     void StartLassoSelection()
     {
@@ -208,16 +219,8 @@ protected:
         return vPath;
     }
 
-    // Where the point shows in the view (view pixels, origin top left).
-    QPointF InView(const V3& p) const
-    {
-        const xgm::Camera& camera = *m_pContext->GetToolManager()->GetCamera();
-        int vx = 0, vy = 0, vw = 0, vh = 0;
-        camera.GetViewport(vx, vy, vw, vh);
-        float vPixel[2];
-        camera.ComputeWorldToScreen().ProjectToViewRect(p, vPixel);
-        return QPointF(vx + vPixel[0], vy + vh - vPixel[1]);
-    }
+    const xgm::Camera& Camera() const { return *m_pContext->GetToolManager()->GetCamera(); }
+    QPointF InView(const V3& p) const { return fc::test::ShownInView(Camera(), p); }
 
     std::shared_ptr<fc::FaceSelectionTool> Tool()
     {
@@ -327,11 +330,7 @@ TEST_F(ScaledScreenViewTest, AStrokesFramesOnTheScreenAreTheFramesTheViewCompose
 TEST_F(ScaledScreenViewTest, ALoopSelectsTheFacesShownInsideThePointersPathAndIsDrawnThere)
 {
     REQUIRE_DISPLAY();
-    // Faces of a few pixels where the loop runs.
-    Prepare(96, 128);
-    ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
-    Window()->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 0, 1.5f), V3(0, 0, 0), V3(0, 1, 0));
-    StartLassoSelection();
+    PrepareLassoOnALargeSphere();
     ASSERT_FALSE(HasFatalFailure());
 
     // Right of and above the view's centre, clear of the panels: a scale
@@ -354,7 +353,7 @@ TEST_F(ScaledScreenViewTest, ALoopSelectsTheFacesShownInsideThePointersPathAndIs
     // polygon within half a pixel of the circle): all of them, and none
     // beyond it, but for a band of two pixels along it.
     const std::set<unsigned> selected = Tool()->GetSelectedTriangles();
-    const V3 vEye = m_pContext->GetToolManager()->GetCamera()->GetEye();
+    const V3 vEye = Camera().GetEye();
     const xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
     size_t nInside = 0;
     for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
@@ -452,10 +451,7 @@ TEST_F(ScaledScreenViewTest, AGrabOfTheViewOrOfARegionHoldsWhatIsDrawnThere)
 TEST_F(ScaledScreenViewTest, AFastLoopHeldWithItsPressKeepsEveryCorner)
 {
     REQUIRE_DISPLAY();
-    Prepare(96, 128);
-    ASSERT_NEAR(Ratio(), ScaleAskedFor(), 1e-9) << "the program runs at the scale its environment asks for";
-    Window()->GetGraphicsViewScene()->SetCameraLookAt(V3(0, 0, 1.5f), V3(0, 0, 0), V3(0, 1, 0));
-    StartLassoSelection();
+    PrepareLassoOnALargeSphere();
     ASSERT_FALSE(HasFatalFailure());
     fc::test::ServerPointer pointer;
     ASSERT_TRUE(pointer.Usable()) << "the display has no test pointer (XTEST)";
@@ -514,12 +510,7 @@ TEST_F(ScaledScreenViewTest, AFastLoopHeldWithItsPressKeepsEveryCorner)
                 }
             } else {
                 EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), fc::FaceSelectionTool::CurveOpen);
-                const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
-                EXPECT_EQ(vCurve.size(), vPath.size()) << "a move of the burst is not a corner of the curve";
-                for (size_t k = 0; k < vPath.size() && vCurve.size() == vPath.size(); ++k) {
-                    const QPointF d = InView(vCurve[k].GetOrigin()) - QPointF(vPath[k]);
-                    EXPECT_LE(std::hypot(d.x(), d.y()), 1.0) << "corner " << k << " of the curve lies off the move";
-                }
+                fc::test::ExpectCornersOnThePath(Camera(), Tool()->GetSelection()->GetCurve(), vPath);
             }
             Tool()->GetSelection()->ClearCurve();
         }
