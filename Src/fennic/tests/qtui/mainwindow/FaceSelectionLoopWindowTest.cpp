@@ -530,20 +530,11 @@ protected:
         if (eRest != OnTheStart) {
             pointer.MoveTo(Viewport()->mapToGlobal(vPoints.front()));
         }
-        pointer.LeftButton(true);
-        for (size_t k = 1; k < vPoints.size(); ++k) {
-            if (static_cast<int>(k) == nHeldMoves + 1) {
-                pointer.Sync();
-                ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
-            }
-            pointer.MoveTo(Viewport()->mapToGlobal(vPoints[k]));
+        std::vector<QPoint> vOnScreen;
+        for (const QPoint& p : vPoints) {
+            vOnScreen.push_back(Viewport()->mapToGlobal(p));
         }
-        if (nHeldMoves + 1 >= static_cast<int>(vPoints.size())) {
-            pointer.Sync();
-            ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
-        }
-        pointer.LeftButton(false);
-        pointer.Sync();
+        ASSERT_TRUE(pointer.DragThrough(vOnScreen, nHeldMoves)) << "the press was not held";
         QTRY_VERIFY_WITH_TIMEOUT(bEnded, 60000);
         Settle();
     }

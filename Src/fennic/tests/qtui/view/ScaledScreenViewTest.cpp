@@ -485,20 +485,11 @@ TEST_F(ScaledScreenViewTest, AFastLoopHeldWithItsPressKeepsEveryCorner)
             // A press where the last loop ended would be a double click.
             QTest::qWait(QApplication::doubleClickInterval() + 100);
             pointer.HoldPressesIn(static_cast<uint32_t>(Window()->winId()));
-            pointer.LeftButton(true);
-            for (size_t k = 1; k < vPath.size(); ++k) {
-                if (static_cast<int>(k) == nHeldHere + 1) {
-                    pointer.Sync();
-                    ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
-                }
-                pointer.MoveTo(server(vPath[k]));
+            std::vector<QPoint> vOnServer;
+            for (const QPoint& p : vPath) {
+                vOnServer.push_back(server(p));
             }
-            if (nHeldHere + 1 >= static_cast<int>(vPath.size())) {
-                pointer.Sync();
-                ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
-            }
-            pointer.LeftButton(false);
-            pointer.Sync();
+            ASSERT_TRUE(pointer.DragThrough(vOnServer, nHeldHere)) << "the press was not held";
             QTRY_VERIFY_WITH_TIMEOUT(bEnded, 60000);
             QApplication::processEvents();
             if (bWhole) {
