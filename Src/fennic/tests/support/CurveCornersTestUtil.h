@@ -1,7 +1,7 @@
 #pragma once
-// Where the corners of a curve drawn on a model show in the 3D view, for the
-// window tests that draw loops with the pointer: each move of the pointer
-// should be a corner of the curve, at the move.
+// Where a model's points show in the 3D view, for the window tests that draw
+// loops with the pointer: the faces a loop shows round, and the corners of
+// its curve, each move of the pointer one, at the move.
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,12 @@
 #include <QPointF>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "SceneGraph/Camera.h"
 #include "geometry/Frame3.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "spatial/ViewFrustum.h"
 #include "wm4/Wm4Vector3.h"
 
@@ -30,6 +32,29 @@ inline QPointF ShownInView(const xgm::Camera& camera, const Wm4::Vector3f& p)
     float vPixel[2];
     frustum.ProjectToViewRect(p, vPixel);
     return QPointF(vx + vPixel[0], vy + vh - vPixel[1]);
+}
+
+/// The triangles of the mesh turned to the camera whose centres show within
+/// r pixels of c in its view.
+inline std::set<unsigned> FacesShownInside(const xgm::Camera& camera, const xgm::VFTriangleMesh& mesh,
+                                           const QPointF& c, double r)
+{
+    const Wm4::Vector3f vEye = camera.GetEye();
+    std::set<unsigned> inside;
+    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
+        Wm4::Vector3f v[3];
+        mesh.GetTriVertices(*it, v);
+        const Wm4::Vector3f m = (v[0] + v[1] + v[2]) / 3.0f;
+        if ((v[1] - v[0]).Cross(v[2] - v[0]).Dot(vEye - m) <= 0.0f) {
+            continue;
+        }
+        const QPointF s = ShownInView(camera, m);
+        const double x = s.x() - c.x(), y = s.y() - c.y();
+        if (x * x + y * y < r * r) {
+            inside.insert(inside.end(), *it);
+        }
+    }
+    return inside;
 }
 
 /// Expects the curve to have as many corners as the pointer's path has

@@ -351,23 +351,7 @@ protected:
     // The faces turned to the camera whose centres show inside the circle.
     Triangles FacesShownInside(const QPoint& c, double r) const
     {
-        const V3 vEye = Camera().GetEye();
-        const xgm::VFTriangleMesh& mesh = Mesh();
-        Triangles inside;
-        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-            V3 v[3];
-            mesh.GetTriVertices(*it, v);
-            const V3 m = (v[0] + v[1] + v[2]) / 3.0f;
-            if ((v[1] - v[0]).Cross(v[2] - v[0]).Dot(vEye - m) <= 0.0f) {
-                continue;
-            }
-            const QPointF s = InView(m);
-            const double x = s.x() - c.x(), y = s.y() - c.y();
-            if (x * x + y * y < r * r) {
-                inside.insert(inside.end(), *it);
-            }
-        }
-        return inside;
+        return fc::test::FacesShownInside(Camera(), Mesh(), QPointF(c), r);
     }
 
     // Three places a user tries on a sphere turned as above: where its centre

@@ -353,27 +353,16 @@ TEST_F(ScaledScreenViewTest, ALoopSelectsTheFacesShownInsideThePointersPathAndIs
     // polygon within half a pixel of the circle): all of them, and none
     // beyond it, but for a band of two pixels along it.
     const std::set<unsigned> selected = Tool()->GetSelectedTriangles();
-    const V3 vEye = Camera().GetEye();
     const xgm::VFTriangleMesh& mesh = *m_pObject->GetSurface()->GetMesh();
-    size_t nInside = 0;
-    for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-        V3 v[3];
-        mesh.GetTriVertices(*it, v);
-        const V3 m = (v[0] + v[1] + v[2]) / 3.0f;
-        if ((v[1] - v[0]).Cross(v[2] - v[0]).Dot(vEye - m) <= 0.0f) {
-            continue;
-        }
-        const QPointF d = InView(m) - QPointF(c);
-        const double fDistance = std::hypot(d.x(), d.y());
-        const bool bSelected = selected.count(*it) != 0;
-        if (fDistance < fRadius - 2.0) {
-            ++nInside;
-            EXPECT_TRUE(bSelected) << "face " << *it << " shows " << fDistance << " pixels from the centre";
-        } else if (fDistance > fRadius + 2.0) {
-            EXPECT_FALSE(bSelected) << "face " << *it << " shows " << fDistance << " pixels from the centre";
-        }
+    const std::set<unsigned> inside = fc::test::FacesShownInside(Camera(), mesh, QPointF(c), fRadius - 2.0);
+    const std::set<unsigned> near = fc::test::FacesShownInside(Camera(), mesh, QPointF(c), fRadius + 2.0);
+    EXPECT_GT(inside.size(), 20u);
+    for (const unsigned t : inside) {
+        EXPECT_EQ(selected.count(t), 1u) << "face " << t << " inside the path is not selected";
     }
-    EXPECT_GT(nInside, 20u);
+    for (const unsigned t : selected) {
+        EXPECT_EQ(near.count(t), 1u) << "face " << t << " beyond the path is selected";
+    }
 
     // Drawn in the selection's colour where the path ran: the pixels that
     // changed span the path's circle in device pixels.
