@@ -40,7 +40,9 @@
 #include "mesh/core/VFTriangleMesh.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh_processing/MeshGenerators.h"
+#include "prx/services/ServiceModel.h"
 #include "qtui/UIManager.h"
+#include "qtui/dialogs/MeshSOGLWidget.h"
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "sys/Config.h"
@@ -426,6 +428,54 @@ TEST_F(ScaledScreenViewTest, AGrabOfTheViewOrOfARegionHoldsWhatIsDrawnThere)
     const QRgb corner = part.pixel(0, 0);
     const QRgb middle = part.pixel(part.width() / 2, part.height() / 2);
     EXPECT_NE(middle & 0xffffff, corner & 0xffffff) << "the sphere is not in the middle of its region's grab";
+}
+
+// The turning thumbnail of a model in a print service's cart fills its
+// widget in the screen's full resolution, with the model in its middle.
+TEST_F(ScaledScreenViewTest, ACartThumbnailDrawsItsModelInTheMiddleOfAllItsPixels)
+{
+    REQUIRE_DISPLAY();
+    Window();
+    prx::ServiceModel model(MakeSmallSphere(24, 32));
+    struct Access : MeshSOGLWidget
+    {
+        using MeshSOGLWidget::MeshSOGLWidget;
+        using QGLWidget::setAutoBufferSwap;
+    };
+    Access view(nullptr);
+    view.SetServiceModel(&model);
+    view.resize(100, 100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.setAutoBufferSwap(false);
+    view.updateGL();
+    view.makeCurrent();
+    const QSize device = view.size() * view.devicePixelRatioF();
+    std::vector<unsigned char> vPixels(static_cast<size_t>(device.width()) * device.height() * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, device.width(), device.height(), GL_RGBA, GL_UNSIGNED_BYTE, vPixels.data());
+    view.setAutoBufferSwap(true);
+    // The pixels other than the background (the corners' colour).
+    int x0 = device.width(), x1 = -1, y0 = device.height(), y1 = -1;
+    for (int y = 0; y < device.height(); ++y) {
+        for (int x = 0; x < device.width(); ++x) {
+            const size_t k = (static_cast<size_t>(y) * device.width() + x) * 4;
+            if (std::abs(vPixels[k] - vPixels[0]) > 2 || std::abs(vPixels[k + 1] - vPixels[1]) > 2 ||
+                std::abs(vPixels[k + 2] - vPixels[2]) > 2) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    ASSERT_GE(x1, 0) << "the model is not drawn";
+    EXPECT_NEAR(0.5 * (x0 + x1 + 1), 0.5 * device.width(), 2.0 * Ratio());
+    EXPECT_NEAR(0.5 * (y0 + y1 + 1), 0.5 * device.height(), 2.0 * Ratio());
+    // The ball spans most of the square the view shows (1.1 times its size).
+    EXPECT_GT(x1 + 1 - x0, 0.7 * device.width());
+    EXPECT_GT(y1 + 1 - y0, 0.7 * device.height());
 }
 
 // A window manager that raises and focuses the window pressed in (the press
