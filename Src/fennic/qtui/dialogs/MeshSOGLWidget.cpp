@@ -135,8 +135,11 @@ void MeshSOGLWidget::paintGL()
     gl.PushAttrib(kThumbnailAttributes);
     // The context's state does not always last from one frame to the next
     // (the view and the light were seen reset between a resize and the
-    // following frame): each frame sets what it draws with.
-    SetUpView(width(), height());
+    // following frame): each frame sets what it draws with. The viewport
+    // covers the window's device pixels, which a scaled screen has more of
+    // than the widget has pixels (each side rounded, as Qt sizes a window).
+    const QSize device = size() * devicePixelRatioF();
+    SetUpView(device.width(), device.height());
     SetUpLighting();
     gl.PushMatrix();
     const QColor background = Config::GetInstance()->GetBackgroundColorTop();

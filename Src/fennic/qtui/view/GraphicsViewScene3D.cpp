@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Core/MeshToolsContext.h"
 #include "Core/Tool.h"
@@ -73,14 +74,45 @@ void ColorToFloats(const QColor& color, float v[4])
 }
 
 
-// Device pixels per widget pixel of the view the scene is shown in.
-int ViewDevicePixelRatio(const QGraphicsScene& scene)
+// Device pixels per widget pixel of the view the scene is shown in: the
+// screen's scale factor as Qt applies it, whole or not (QT_SCALE_FACTOR=1.5,
+// a desktop set to 150 %, QT_SCREEN_SCALE_FACTORS).
+qreal ViewDevicePixelRatio(const QGraphicsScene& scene)
 {
     const QList<QGraphicsView*> views = scene.views();
     if (views.isEmpty() || views.first()->viewport() == nullptr) {
-        return 1;
+        return 1.0;
     }
-    return std::max(1, qRound(views.first()->viewport()->devicePixelRatioF()));
+    const qreal fRatio = views.first()->viewport()->devicePixelRatioF();
+    return fRatio > 0.0 ? fRatio : 1.0;
+}
+
+// The device pixels [first, end) that the widget pixels [n, n + nLength)
+// become in a window of nDeviceLength device pixels. Qt makes a window of
+// w widget pixels qRound(w * ratio) device pixels wide, so the ends are
+// rounded as it rounds them: the whole window's span is the window's. With
+// bCover, out to every device pixel the span touches (a region to redraw or
+// copy), clamped to the window.
+std::pair<int, int> DeviceSpan(int n, int nLength, qreal fRatio, int nDeviceLength, bool bCover)
+{
+    const double fFirst = n * fRatio;
+    const double fEnd = (n + nLength) * fRatio;
+    if (!bCover) {
+        return {qRound(fFirst), qRound(fEnd)};
+    }
+    // Within a millionth of a pixel is on it (0.1 * 1.1 is not 0.11).
+    const int nFirst = static_cast<int>(std::floor(fFirst + 1e-6));
+    const int nEnd = static_cast<int>(std::ceil(fEnd - 1e-6));
+    return {std::max(0, std::min(nDeviceLength, nFirst)), std::max(0, std::min(nDeviceLength, nEnd))};
+}
+
+// The window rectangle (device pixels) of a rectangle of widget pixels
+// (both bottom-up), in a window of the device size.
+WindowPixelRect DeviceRect(int x, int y, int nWidth, int nHeight, qreal fRatio, const QSize& device, bool bCover)
+{
+    const std::pair<int, int> xs = DeviceSpan(x, nWidth, fRatio, device.width(), bCover);
+    const std::pair<int, int> ys = DeviceSpan(y, nHeight, fRatio, device.height(), bCover);
+    return WindowPixelRect{xs.first, ys.first, xs.second - xs.first, ys.second - ys.first};
 }
 
 // The rectangle that a blit to the window takes to cover the whole of it
@@ -95,21 +127,23 @@ QRect WindowBlitRect(const QRect& rect, const QRectF& window)
 
 // The view's camera: its viewport is in the widget's pixels, as the pointer
 // and the overlays measure, while OpenGL's is in the device's pixels, which
-// are more of them on a scaled screen (QT_SCALE_FACTOR, HiDPI).
+// are more of them on a scaled screen (QT_SCALE_FACTOR, HiDPI), by a ratio
+// that need not be whole.
 class DevicePixelCamera : public xgm::Camera
 {
 public:
-    void SetDevicePixelRatio(int nRatio) { m_nRatio = std::max(1, nRatio); }
+    void SetDevicePixelRatio(qreal fRatio) { m_fRatio = fRatio > 0.0 ? fRatio : 1.0; }
 
     void ApplyViewport() override
     {
         int x = 0, y = 0, nWidth = 0, nHeight = 0;
         GetViewport(x, y, nWidth, nHeight);
-        xgm::GL().Viewport(x * m_nRatio, y * m_nRatio, nWidth * m_nRatio, nHeight * m_nRatio);
+        const WindowPixelRect r = DeviceRect(x, y, nWidth, nHeight, m_fRatio, QSize(), false);
+        xgm::GL().Viewport(r.x, r.y, r.nWidth, r.nHeight);
     }
 
 private:
-    int m_nRatio = 1;
+    qreal m_fRatio = 1.0;
 };
 
 }  // namespace
@@ -751,7 +785,7 @@ void GraphicsViewScene3D::initializeFrameCache()
         lgDebugBreak();
     }
     // In device pixels, as the window's framebuffer is.
-    const QSize size = m_SceneRect.size().toSize() * ViewDevicePixelRatio(*this);
+    const QSize size = DeviceSize();
     if (m_pFrameCache != nullptr && m_pFrameCache->size() == size) {
         return;
     }
@@ -1075,8 +1109,7 @@ void GraphicsViewScene3D::RenderFrame()
         const ScissorRect rect =
             region.IsValid() ? ClampToViewport(region.GetScreenRect(true)) : ScissorRect{0, 0, 0, 0};
         region3D = ToWindowRect(rect);
-        const int nRatio = ViewDevicePixelRatio(*this);
-        gl.Scissor(rect.x * nRatio, rect.y * nRatio, rect.nWidth * nRatio, rect.nHeight * nRatio);
+        gl.Scissor(region3D.x, region3D.y, region3D.nWidth, region3D.nHeight);
         gl.Enable(GL_SCISSOR_TEST);
     } else {
         gl.Disable(GL_SCISSOR_TEST);
@@ -1185,8 +1218,13 @@ GraphicsViewScene3D::ScissorRect GraphicsViewScene3D::ClampToViewport(const Wm4:
 
 WindowPixelRect GraphicsViewScene3D::ToWindowRect(const ScissorRect& rect) const
 {
-    const int nRatio = ViewDevicePixelRatio(*this);
-    return WindowPixelRect{rect.x * nRatio, rect.y * nRatio, rect.nWidth * nRatio, rect.nHeight * nRatio};
+    return DeviceRect(rect.x, rect.y, rect.nWidth, rect.nHeight, ViewDevicePixelRatio(*this), DeviceSize(), true);
+}
+
+QSize GraphicsViewScene3D::DeviceSize() const
+{
+    // As Qt sizes the window: each side rounded.
+    return m_SceneRect.size().toSize() * ViewDevicePixelRatio(*this);
 }
 
 namespace {

@@ -279,8 +279,14 @@ public:
     const MouseEvent& GetClickEvent() const { return m_ClickEvent; }
     /// The window system's time stamp of the pointer event the view widget
     /// is handing on (graphics scene events carry none); 0 for an event
-    /// the window system did not send.
-    void SetPointerEventTime(unsigned long nTime) { m_nPointerEventTime = nTime; }
+    /// the window system did not send. With it, the event's screen position
+    /// as Qt gives it (QMouseEvent::screenPos: on a scaled screen a fraction
+    /// of a pixel, which graphics scene events round away).
+    void SetPointerEventTime(unsigned long nTime, const QPointF& screenPos = QPointF())
+    {
+        m_nPointerEventTime = nTime;
+        m_PointerEventScreenPos = screenPos;
+    }
     bool HasInputCapture() const { return !m_pInputCapture.expired(); }
     /// A mouse button is held in the view or a pen is down on it.
     bool IsMouseOrPenDown() const { return m_bMouseButtonDown || m_bPenDown; }
@@ -370,6 +376,8 @@ private:
     // The window rectangle (device pixels, rows bottom-up) of a rectangle of
     // the viewport, clamped to it.
     WindowPixelRect ToWindowRect(const ScissorRect& rect) const;
+    // The view's size in device pixels, as the window's framebuffer has it.
+    QSize DeviceSize() const;
     // This frame's overlay rectangles: the tools' reports and the scene's
     // items; false when a tool cannot tell or its box reaches behind the eye.
     bool CollectOverlayRects(SceneRenderer& sceneRenderer, std::vector<WindowPixelRect>& vRects) const;
@@ -467,13 +475,14 @@ private:
     bool m_bPointerInsideView = false;
     bool m_bDoubleClickState = false;
     MouseEvent m_DoubleClickEvent;
-    // The time stamp of the pointer event being handled; the press's, where
-    // it was (screen pixels), and whether the first event after it has yet
-    // to be checked for moves the window system merged away.
+    // The time stamp and screen position of the pointer event being
+    // handled; the press's, where it was (screen position), and whether the
+    // first event after it has yet to be checked for moves the window system
+    // merged away.
     unsigned long m_nPointerEventTime = 0;
+    QPointF m_PointerEventScreenPos;
     unsigned long m_nPressTime = 0;
-    int m_nPressScreenX = 0;
-    int m_nPressScreenY = 0;
+    QPointF m_PressScreenPos;
     bool m_bMovesAfterPressUnchecked = false;
     bool m_bAltHeld = false;
     bool m_bShiftHeld = false;

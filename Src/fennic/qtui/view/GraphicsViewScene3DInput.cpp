@@ -126,8 +126,7 @@ void GraphicsViewScene3D::mousePressEvent(QGraphicsSceneMouseEvent* pEvent)
               (buttons & Qt::MiddleButton) != 0, (buttons & Qt::RightButton) != 0, 1.0f);
     m_bMouseButtonDown = true;
     m_nPressTime = m_nPointerEventTime;
-    m_nPressScreenX = pEvent->screenPos().x();
-    m_nPressScreenY = pEvent->screenPos().y();
+    m_PressScreenPos = m_PointerEventScreenPos;
     m_bMovesAfterPressUnchecked = true;
     KeepEveryPointerMove(true);
     OnMouseDown(m_ClickEvent.vPosition);
@@ -158,14 +157,18 @@ void GraphicsViewScene3D::DragThroughMergedMoves(QGraphicsSceneMouseEvent* pEven
     if (m_nPressTime == 0 || m_nPointerEventTime == 0 || m_nPointerEventTime < m_nPressTime) {
         return;
     }
-    const QPoint screen = pEvent->screenPos();
+    // The record is in the server's pixels, which on a scaled screen are
+    // not Qt's screen positions: the press and the event are found there
+    // at their own pixels, and each move is brought back to Qt's.
+    QWidget* pWidget = pEvent->widget();
     const std::vector<PointerMotionHistory::Point> vMoves = PointerMotionHistory::MergedMoves(
-        PointerMotionHistory::Recorded(pEvent->widget(), static_cast<uint32_t>(m_nPressTime)),
-        {m_nPressScreenX, m_nPressScreenY}, {screen.x(), screen.y()}, !bRelease);
-    // Screen pixels to the scene's (the view's widget pixels).
-    const QPointF offset = pEvent->scenePos() - QPointF(screen);
+        PointerMotionHistory::Recorded(pWidget, static_cast<uint32_t>(m_nPressTime)),
+        PointerMotionHistory::ToServerPixel(pWidget, m_PressScreenPos),
+        PointerMotionHistory::ToServerPixel(pWidget, m_PointerEventScreenPos), !bRelease);
+    // Screen positions to the scene's (the view's widget pixels).
+    const QPointF offset = pEvent->scenePos() - QPointF(pEvent->screenPos());
     for (const PointerMotionHistory::Point& p : vMoves) {
-        DragTo(ToVector(QPointF(p.x, p.y) + offset));
+        DragTo(ToVector(PointerMotionHistory::FromServerPixel(pWidget, p) + offset));
     }
 }
 

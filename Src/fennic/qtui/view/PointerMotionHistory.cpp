@@ -3,6 +3,8 @@
 #include <QGLContext>
 #include <QGLWidget>
 #include <QGuiApplication>
+#include <QPointF>
+#include <QScreen>
 #include <QString>
 
 #include <xcb/xcb.h>
@@ -111,6 +113,42 @@ std::vector<PointerMotionHistory::Point> PointerMotionHistory::Recorded(QWidget*
     }
     std::free(pReply);
     return vPoints;
+}
+
+namespace {
+
+// The scale factor between Qt's screen positions and the server's pixels
+// about the origin they share: the top left corner of the widget's screen.
+void ScreenScale(const QWidget* pShownIn, qreal& fRatio, QPointF& origin)
+{
+    fRatio = 1.0;
+    origin = QPointF();
+    if (pShownIn == nullptr) {
+        return;
+    }
+    fRatio = pShownIn->devicePixelRatioF() > 0.0 ? pShownIn->devicePixelRatioF() : 1.0;
+    if (const QScreen* pScreen = pShownIn->screen()) {
+        origin = QPointF(pScreen->geometry().topLeft());
+    }
+}
+
+}  // namespace
+
+PointerMotionHistory::Point PointerMotionHistory::ToServerPixel(const QWidget* pShownIn, const QPointF& screen)
+{
+    qreal fRatio = 1.0;
+    QPointF origin;
+    ScreenScale(pShownIn, fRatio, origin);
+    const QPointF p = (screen - origin) * fRatio + origin;
+    return Point{qRound(p.x()), qRound(p.y())};
+}
+
+QPointF PointerMotionHistory::FromServerPixel(const QWidget* pShownIn, const Point& pixel)
+{
+    qreal fRatio = 1.0;
+    QPointF origin;
+    ScreenScale(pShownIn, fRatio, origin);
+    return (QPointF(pixel.x, pixel.y) - origin) / fRatio + origin;
 }
 
 std::vector<PointerMotionHistory::Point> PointerMotionHistory::MergedMoves(const std::vector<Point>& vRecorded,

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+class QPointF;
 class QWidget;
 
 namespace fc {
@@ -39,6 +40,15 @@ public:
     /// server, no GLX context tells the server, the widget is not on it, or
     /// the server keeps no history. UI thread only.
     static std::vector<Point> Recorded(QWidget* pShownIn, uint32_t nFrom);
+
+    /// The server's pixel (its screen's coordinates, as it records them) at
+    /// a screen position as Qt gives it for an event in pShownIn
+    /// (QMouseEvent::screenPos), and the screen position of a server pixel.
+    /// On a screen Qt scales (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS) its
+    /// positions are the server's divided by the widget's device pixel ratio
+    /// about the top left corner of the widget's screen, which both share.
+    static Point ToServerPixel(const QWidget* pShownIn, const QPointF& screen);
+    static QPointF FromServerPixel(const QWidget* pShownIn, const Point& pixel);
 
     /// The moves of vRecorded (the positions the server recorded from a
     /// press's time on, in order) that came after the press at press and

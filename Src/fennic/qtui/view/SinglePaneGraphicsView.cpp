@@ -184,7 +184,8 @@ bool SinglePaneGraphicsView::viewportEvent(QEvent* pEvent)
         // Only the window system's own events bear its clock's time (an
         // event a program sends bears a time of its making).
         if (m_pScene != nullptr) {
-            m_pScene->SetPointerEventTime(pEvent->spontaneous() ? static_cast<QMouseEvent*>(pEvent)->timestamp() : 0);
+            const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+            m_pScene->SetPointerEventTime(pEvent->spontaneous() ? pMouse->timestamp() : 0, pMouse->screenPos());
         }
         break;
     default:

@@ -34,6 +34,18 @@ QRect GrabRectangle(const QRect& geometry, const Wm4::AxisAlignedBox2f& region)
     return geometry.intersected(wanted);
 }
 
+// The part of the view's grabbed frame under a rectangle of the widget's
+// pixels: on a scaled screen the frame holds the device's pixels, more of
+// them by a ratio that need not be whole, and every one the rectangle
+// touches is taken.
+QImage GrabbedPart(QGLWidget& widget, const QRect& rect, bool bAlpha)
+{
+    const QImage frame = widget.grabFrameBuffer(bAlpha);
+    const qreal fRatio = widget.devicePixelRatioF();
+    const QRectF scaled(QPointF(rect.topLeft()) * fRatio, QSizeF(rect.size()) * fRatio);
+    return frame.copy(scaled.toAlignedRect().intersected(frame.rect()));
+}
+
 // Scales the picture down so that its larger side is nMaxSize; never enlarges.
 QImage Shrunk(const QImage& picture, int nMaxSize)
 {
@@ -91,7 +103,7 @@ QImage FCAppFrameBufferManager::GrabQImage(const Wm4::AxisAlignedBox2f& region, 
         return QImage();
     }
     const QRect rect = GrabRectangle(pGLWidget->geometry(), region);
-    return pGLWidget->grabFrameBuffer(bAlpha).copy(rect);
+    return GrabbedPart(*pGLWidget, rect, bAlpha);
 }
 
 std::shared_ptr<xgm::Image> FCAppFrameBufferManager::GrabImage(const Wm4::AxisAlignedBox2f& region, int nMaxSize,
@@ -122,7 +134,7 @@ bool FCAppFrameBufferManager::GrabToFile(const QString& sFileName, const Wm4::Ax
         // own paintGL (which draws nothing), so the whole view is repainted
         // at once to have the current frame in the buffer.
         pGLWidget->repaint();
-        const QImage picture = Shrunk(pGLWidget->grabFrameBuffer(bAlpha).copy(rect), nMaxSize);
+        const QImage picture = Shrunk(GrabbedPart(*pGLWidget, rect, bAlpha), nMaxSize);
         bWritten = WritePNG(picture, sFileName, sError);
     }
     if (!bWritten) {

@@ -47,7 +47,7 @@ inline int StaleScreenPixels(fc::GraphicsViewScene3D& scene, QGLWidget* pWidget,
     }
     const int w = pBuffer->width();
     const int h = pBuffer->height();
-    const int nRatio = std::max(1, qRound(pWidget->devicePixelRatioF()));
+    const qreal fRatio = pWidget->devicePixelRatioF();
     pWidget->makeCurrent();
     std::vector<unsigned char> vFrame(static_cast<size_t>(w) * h * 4);
     pBuffer->bind();
@@ -57,8 +57,11 @@ inline int StaleScreenPixels(fc::GraphicsViewScene3D& scene, QGLWidget* pWidget,
     QRegion items;
     for (const QGraphicsItem* pItem : scene.items()) {
         if (pItem->isVisible()) {
-            const QRect r = pItem->sceneBoundingRect().adjusted(-3, -3, 3, 3).toAlignedRect();
-            items += QRect(r.x() * nRatio, r.y() * nRatio, r.width() * nRatio, r.height() * nRatio);
+            // Every device pixel the item's rectangle touches, at a scale
+            // factor that need not be whole.
+            const QRectF r = pItem->sceneBoundingRect().adjusted(-3, -3, 3, 3);
+            const QRectF d(r.topLeft() * fRatio, r.size() * fRatio);
+            items += d.toAlignedRect();
         }
     }
     int nStale = 0;

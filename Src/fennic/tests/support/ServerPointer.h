@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace fc {
 namespace test {
@@ -87,6 +88,34 @@ public:
         xcb_ungrab_button(m_pConnection, 1, m_nHoldWindow, XCB_MOD_MASK_ANY);
         Sync();
         return bPressed;
+    }
+
+    // A left press where the pointer is, a move to each of vPoints after the
+    // first (where the press should be) and the release, sent at once. With
+    // nHeldMoves >= 0 (after HoldPressesIn) the press is held while that
+    // many of the moves are sent, and let through before the rest. False
+    // when the press to hold never came.
+    bool DragThrough(const std::vector<QPoint>& vPoints, int nHeldMoves)
+    {
+        LeftButton(true);
+        for (size_t k = 1; k < vPoints.size(); ++k) {
+            if (static_cast<int>(k) == nHeldMoves + 1) {
+                Sync();
+                if (!LetThePressThrough()) {
+                    return false;
+                }
+            }
+            MoveTo(vPoints[k]);
+        }
+        if (nHeldMoves + 1 >= static_cast<int>(vPoints.size())) {
+            Sync();
+            if (!LetThePressThrough()) {
+                return false;
+            }
+        }
+        LeftButton(false);
+        Sync();
+        return true;
     }
 
 private:

@@ -41,6 +41,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/ToolManager.h"
+#include "CurveCornersTestUtil.h"
 #include "FileCommandTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
@@ -345,37 +346,12 @@ protected:
     bool HitsModel(const QPoint& p) const { return TriangleAt(p) >= 0; }
 
     // Where the point shows in the view, as the lassos project it.
-    QPointF InView(const V3& p) const
-    {
-        xgm::ViewFrustum frustum;
-        Camera().GetWorldToScreenTransform(frustum);
-        int vx = 0, vy = 0, vw = 0, vh = 0;
-        Camera().GetViewport(vx, vy, vw, vh);
-        float vPixel[2];
-        frustum.ProjectToViewRect(p, vPixel);
-        return QPointF(vx + vPixel[0], vy + vh - vPixel[1]);
-    }
+    QPointF InView(const V3& p) const { return fc::test::ShownInView(Camera(), p); }
 
     // The faces turned to the camera whose centres show inside the circle.
     Triangles FacesShownInside(const QPoint& c, double r) const
     {
-        const V3 vEye = Camera().GetEye();
-        const xgm::VFTriangleMesh& mesh = Mesh();
-        Triangles inside;
-        for (auto it = mesh.TrianglesBegin(); it != mesh.TrianglesEnd(); ++it) {
-            V3 v[3];
-            mesh.GetTriVertices(*it, v);
-            const V3 m = (v[0] + v[1] + v[2]) / 3.0f;
-            if ((v[1] - v[0]).Cross(v[2] - v[0]).Dot(vEye - m) <= 0.0f) {
-                continue;
-            }
-            const QPointF s = InView(m);
-            const double x = s.x() - c.x(), y = s.y() - c.y();
-            if (x * x + y * y < r * r) {
-                inside.insert(inside.end(), *it);
-            }
-        }
-        return inside;
+        return fc::test::FacesShownInside(Camera(), Mesh(), QPointF(c), r);
     }
 
     // Three places a user tries on a sphere turned as above: where its centre
@@ -538,20 +514,11 @@ protected:
         if (eRest != OnTheStart) {
             pointer.MoveTo(Viewport()->mapToGlobal(vPoints.front()));
         }
-        pointer.LeftButton(true);
-        for (size_t k = 1; k < vPoints.size(); ++k) {
-            if (static_cast<int>(k) == nHeldMoves + 1) {
-                pointer.Sync();
-                ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
-            }
-            pointer.MoveTo(Viewport()->mapToGlobal(vPoints[k]));
+        std::vector<QPoint> vOnScreen;
+        for (const QPoint& p : vPoints) {
+            vOnScreen.push_back(Viewport()->mapToGlobal(p));
         }
-        if (nHeldMoves + 1 >= static_cast<int>(vPoints.size())) {
-            pointer.Sync();
-            ASSERT_TRUE(pointer.LetThePressThrough()) << "the press was not held";
-        }
-        pointer.LeftButton(false);
-        pointer.Sync();
+        ASSERT_TRUE(pointer.DragThrough(vOnScreen, nHeldMoves)) << "the press was not held";
         QTRY_VERIFY_WITH_TIMEOUT(bEnded, 60000);
         Settle();
     }
@@ -1067,12 +1034,7 @@ TEST_F(FaceSelectionLoopWindowTest, EveryMoveOfABurstFromOffTheViewIsACornerOfTh
         vHalf.resize(static_cast<size_t>(loop.nMoves / 2 + 1));
         DrawLoopFast(vHalf, loop.eRest);
         EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
-        const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
-        EXPECT_EQ(vCurve.size(), vHalf.size()) << "a move of the burst is not a corner of the curve";
-        for (size_t k = 0; k < vHalf.size() && vCurve.size() == vHalf.size(); ++k) {
-            const QPointF d = InView(vCurve[k].GetOrigin()) - QPointF(vHalf[k]);
-            EXPECT_LE(std::hypot(d.x(), d.y()), 1.0) << "corner " << k << " of the curve lies off the move";
-        }
+        fc::test::ExpectCornersOnThePath(Camera(), Tool()->GetSelection()->GetCurve(), vHalf);
         Tool()->GetSelection()->ClearCurve();
     }
 }
@@ -1180,12 +1142,7 @@ TEST_F(FaceSelectionLoopWindowTest, MovesHeldBackWithThePressAreCornersOfTheCurv
         vHalf.resize(static_cast<size_t>(loop.nMoves / 2 + 1));
         DrawLoopFast(vHalf, loop.eRest, std::min(loop.nHeld, loop.nMoves / 2));
         EXPECT_EQ(Tool()->GetSurfaceCurveOutcome(), FaceSelectionTool::CurveOpen);
-        const std::vector<xgm::Frame3f>& vCurve = Tool()->GetSelection()->GetCurve();
-        EXPECT_EQ(vCurve.size(), vHalf.size()) << "a move of the burst is not a corner of the curve";
-        for (size_t k = 0; k < vHalf.size() && vCurve.size() == vHalf.size(); ++k) {
-            const QPointF d = InView(vCurve[k].GetOrigin()) - QPointF(vHalf[k]);
-            EXPECT_LE(std::hypot(d.x(), d.y()), 1.0) << "corner " << k << " of the curve lies off the move";
-        }
+        fc::test::ExpectCornersOnThePath(Camera(), Tool()->GetSelection()->GetCurve(), vHalf);
         Tool()->GetSelection()->ClearCurve();
     }
 }

@@ -3,8 +3,8 @@
 // tall and sits where the camera looks, in the window's first size and
 // after resizes to taller than wide, wide, tall and square shapes and back,
 // and with the action bar beside the view hidden and shown again. The
-// scaled view's program (a screen scaled by two) runs it too, at sizes whose
-// device pixels lie on its screen.
+// scaled view's program (screens scaled by two and by fractions) runs it
+// too, at sizes whose device pixels lie on its screen.
 
 #include <gtest/gtest.h>
 
@@ -160,8 +160,10 @@ TEST_F(ViewShapeWindowTest, ASphereIsDrawnRoundWhereTheCameraLooksAtEveryViewSha
         pScene3D->SetCameraLookAt(Wm4::Vector3f(0, 0, fDistance), Wm4::Vector3f(0, 0, 0), Wm4::Vector3f(0, 1, 0));
         const QImage shown = ShowAt(QSize());
         ASSERT_EQ(shown.size(), empty.size());
-        const int nRatio = std::max(1, qRound(pWindow->GetGraphicsView()->GetGLWidget()->devicePixelRatioF()));
-        ASSERT_EQ(shown.size(), pViewport->size() * nRatio);
+        // All of the window's device pixels (each side rounded, as Qt sizes
+        // the window), at a scale factor that need not be whole.
+        const qreal fRatio = pWindow->GetGraphicsView()->GetGLWidget()->devicePixelRatioF();
+        ASSERT_EQ(shown.size(), pViewport->size() * fRatio);
         if (!c.window.isEmpty()) {
             EXPECT_EQ(pWindow->size(), c.window) << "the window took the size";
         }

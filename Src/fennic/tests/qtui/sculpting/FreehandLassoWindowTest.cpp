@@ -22,6 +22,7 @@
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
 #include "Core/ToolManager.h"
+#include "CurveCornersTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -135,13 +136,7 @@ protected:
         if ((p - camera.GetEye()).Dot(vDirection) < 0.0f) {
             return false;
         }
-        xgm::ViewFrustum frustum;
-        camera.GetWorldToScreenTransform(frustum);
-        int vx = 0, vy = 0, vw = 0, vh = 0;
-        camera.GetViewport(vx, vy, vw, vh);
-        float vPixel[2];
-        frustum.ProjectToViewRect(p, vPixel);
-        s = QPointF(vx + vPixel[0], vy + vh - vPixel[1]);
+        s = fc::test::ShownInView(camera, p);
         return true;
     }
 
