@@ -10,6 +10,8 @@
 // the sphere back byte for byte; on a 12-triangle box as CAD programs export
 // it, Accept gives the closed box of twice the kept part, drawn on both
 // sides of the plane, Ctrl+Z the box back exactly and Ctrl+Y the result.
+// Typed decimals: under a comma-decimal locale, a distance typed into
+// Translate X with the user's comma or with a point moves the box by it.
 // Unwrap: the Edit palette's row on a six-group box, Accept adds six flat
 // objects drawn to the right of the box (seen from above), the box itself
 // unchanged; one Ctrl+Z removes them all.
@@ -18,13 +20,17 @@
 
 #include <QApplication>
 #include <QGLWidget>
+#include <QGraphicsProxyWidget>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
 #include <array>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -56,6 +62,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QNumericLineEditWithLabel.h"
 #include "sys/Config.h"
 
 namespace {
@@ -532,5 +539,127 @@ TEST_F(TransformCutMirrorWindowTest, UnwrapOnASixGroupBoxAddsSixFlatPiecesRightO
     EXPECT_EQ(State(), sBefore);
     EXPECT_LE(countRightOfBox(), nEmpty + 10);
 }
+
+
+// A decimal typed into Translate X as users of each locale type it.
+struct TypedTranslateCase
+{
+    const char* pLocale;  // the process locale and Qt's default locale
+    const char* pTyped;
+    float fMoved;  // what the box moves by
+};
+
+void PrintTo(const TypedTranslateCase& c, std::ostream* pOut) { *pOut << c.pLocale << " '" << c.pTyped << "'"; }
+
+class TransformTypedDecimalWindowTest : public TransformCutMirrorWindowTest,
+                                        public ::testing::WithParamInterface<TypedTranslateCase>
+{
+protected:
+    void SetUp() override
+    {
+        TransformCutMirrorWindowTest::SetUp();
+        m_sOldLocale = std::setlocale(LC_ALL, nullptr);
+        m_OldQtLocale = QLocale();
+        if (std::setlocale(LC_ALL, GetParam().pLocale) == nullptr) {
+            GTEST_SKIP() << "the " << GetParam().pLocale << " locale is not installed (scripts/setup.sh makes it)";
+        }
+        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().pLocale).section('.', 0, 0)));
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(m_OldQtLocale);
+        std::setlocale(LC_ALL, m_sOldLocale.c_str());
+        TransformCutMirrorWindowTest::TearDown();
+    }
+
+    // Gives the row's entry the focus as a click on it does, types the text
+    // over what it shows and presses Return, as the user does.
+    void TypeInto(QNumericLineEditWithLabel* pRow, const QString& sText)
+    {
+        QLineEdit* pEdit = pRow->findChild<QLineEdit*>();
+        ASSERT_NE(pEdit, nullptr);
+        QApplication::setActiveWindow(Window());
+        Window()->GetGraphicsView()->setFocus(Qt::MouseFocusReason);
+        QWidget* pTop = pEdit;
+        while (pTop->parentWidget() != nullptr && pTop->graphicsProxyWidget() == nullptr) {
+            pTop = pTop->parentWidget();
+        }
+        if (QGraphicsProxyWidget* pProxy = pTop->graphicsProxyWidget()) {
+            pProxy->setFocus(Qt::MouseFocusReason);
+        }
+        pEdit->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(pEdit->hasFocus());
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, sText);
+        EXPECT_EQ(pEdit->text(), sText) << "the field takes every key";
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    std::string m_sOldLocale;
+    QLocale m_OldQtLocale;
+};
+
+TEST_P(TransformTypedDecimalWindowTest, ADecimalTypedIntoTranslateXMovesTheBoxByIt)
+{
+    REQUIRE_DISPLAY();
+    const TypedTranslateCase& c = GetParam();
+    Prepare(fc::test::MakeBoxObject(Vector3f(-5, -5, -5), Vector3f(5, 5, 5)));
+    std::vector<Vector3f> vBefore;
+    for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
+        vBefore.push_back(Mesh().GetVertexRef(*it));
+    }
+
+    QTest::keyClick(Window(), Qt::Key_T);
+    const auto pTool = std::dynamic_pointer_cast<fc::TransformSOTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    Draw();
+    // The panel may be rebuilt after a commit: the row is looked up afresh.
+    const auto row = [] {
+        QWidget* pSection = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+        return pSection != nullptr ? pSection->findChild<QNumericLineEditWithLabel*>(QStringLiteral("Translate X"))
+                                   : nullptr;
+    };
+    ASSERT_NE(row(), nullptr);
+    const double fStartX = row()->value();
+
+    TypeInto(row(), QString::fromLatin1(c.pTyped));
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_EQ(m_pManager->GetActiveTool(), pTool) << "Return commits the field, the tool stays";
+    ASSERT_NE(row(), nullptr);
+    EXPECT_NEAR(row()->value(), fStartX + c.fMoved, 1e-6);
+    // What the field shows then reads back as the same value.
+    const QString sShown = row()->findChild<QLineEdit*>()->text();
+    TypeInto(row(), sShown);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_NE(row(), nullptr);
+    EXPECT_NEAR(row()->value(), fStartX + c.fMoved, 1e-6) << "the shown " << sShown.toStdString();
+
+    Window()->OnAccept();
+    Draw();
+    EXPECT_NE(m_pManager->GetActiveTool(), pTool);
+    size_t k = 0;
+    for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it, ++k) {
+        const Vector3f& p = Mesh().GetVertexRef(*it);
+        EXPECT_NEAR(p.X(), vBefore[k].X() + c.fMoved, 1e-4f);
+        EXPECT_EQ(p.Y(), vBefore[k].Y());
+        EXPECT_EQ(p.Z(), vBefore[k].Z());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TransformTypedDecimalWindowTest,
+                         ::testing::Values(TypedTranslateCase{"de_DE.UTF-8", "3,75", 3.75f},
+                                           TypedTranslateCase{"de_DE.UTF-8", "3.75", 3.75f},
+                                           // A point is always the decimal point, never a thousands one.
+                                           TypedTranslateCase{"de_DE.UTF-8", "1.000", 1.0f},
+                                           TypedTranslateCase{"de_DE.UTF-8", "-1,5", -1.5f},
+                                           TypedTranslateCase{"fr_FR.UTF-8", "2,25", 2.25f},
+                                           TypedTranslateCase{"tr_TR.UTF-8", "0.5", 0.5f},
+                                           TypedTranslateCase{"C.UTF-8", "3.75", 3.75f}));
 
 }  // namespace
