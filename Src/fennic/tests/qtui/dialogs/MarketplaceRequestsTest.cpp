@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include <QApplication>
 #include <QAuthenticator>
 #include <QElapsedTimer>
@@ -678,5 +681,43 @@ TEST(MarketplaceJson, ValuesArraysAndSearchesAsOneTable)
                   QString());
     }
 }
+
+
+// The numbers of a reply are text with a point under every locale the
+// program may run under, so that an array's members stay apart.
+class MarketplaceJsonUnderLocale : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        m_sOld = std::setlocale(LC_ALL, nullptr);
+        if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
+            GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
+        }
+    }
+    void TearDown() override { std::setlocale(LC_ALL, m_sOld.c_str()); }
+
+    std::string m_sOld;
+};
+
+TEST_P(MarketplaceJsonUnderLocale, NumbersHaveAPoint)
+{
+    const QString sReply =
+        QStringLiteral(R"({"A":{"F":1.5,"G":-0.25,"H":0.1,"E":1.5e-7,"L":[1.5,2.25,3],"I":7}})");
+    struct Case
+    {
+        const char* pPath;
+        const char* pText;
+    };
+    const Case vValues[] = {{"A.F", "1.5"},    {"A.G", "-0.25"},       {"A.H", "0.1"},
+                            {"A.E", "1.5e-07"}, {"A.L", "1.5,2.25,3"}, {"A.I", "7"}};
+    for (const Case& c : vValues) {
+        EXPECT_EQ(QMarketplaceManager::GetJsonValue(sReply, QLatin1String(c.pPath)), QLatin1String(c.pText))
+            << c.pPath;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MarketplaceJsonUnderLocale,
+                         ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8", "C.UTF-8"));
 
 }  // namespace
