@@ -1,5 +1,6 @@
 #include "quill/model/LoadAssemblies.h"
 
+#include "quill/ClassicLocale.h"
 #include "quill/model/Assembly.h"
 #include "quill/model/Print3dObject.h"
 #include "quill/model/PrintInfo.h"
@@ -17,7 +18,6 @@
 
 #include "fab/io/mesh_io.h"
 
-#include <locale>
 #include <sstream>
 
 namespace quill {
@@ -33,12 +33,7 @@ std::string stem(const std::string& file_name)
     return last.substr(0, last.size() - path::extension(last).size());
 }
 
-std::string lower(std::string text)
-{
-    const std::locale locale;
-    for (char& c : text) c = std::tolower(c, locale);
-    return text;
-}
+std::string lower(std::string text) { return ascii_lower(std::move(text)); }
 
 Ref<Print3dObject> object_of(const Ref<TriMesh>& mesh)
 {
