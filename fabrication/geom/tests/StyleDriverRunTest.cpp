@@ -161,6 +161,9 @@ TEST_F(StyleDriverRunTest, ARunThatWritesNothingUsableFailsAndSaysWhy)
          ""},
         {"a negative count", {"cores", "box100.stl", "out", "n_strings=-3"}, 2,
          "the value '-3' of 'n_strings' is below its least value 1", ""},
+        // The test runs under a comma-decimal locale; the bound is still checked.
+        {"a negative decimal width", {"plates", "box100.stl", "out", "finger_width=-0.5"}, 2,
+         "the value '-0.5' of 'finger_width' is below its least value 0", ""},
         {"more cores than fit in memory", {"cores", "box100.stl", "out", "n_strings=100000"}, 2,
          "'n_strings' of 100000 is more than the 1000", ""},
         {"a number that is not finite", {"crystal", "box100.stl", "out", "size=inf"}, 2, "must be a finite number",
