@@ -29,31 +29,24 @@ QString TypedNumberWithPoint(const QString& sText)
     return sPoint;
 }
 
-double ReadTypedDouble(const QString& sText, bool* pOk)
+// Reads with the user's locale, then with a point.
+template <class T>
+T ReadTyped(const QString& sText, bool* pOk, T (QLocale::*read)(const QString&, bool*) const)
 {
     bool bOk = false;
-    double fValue = UserLocale().toDouble(sText, &bOk);
+    T value = (UserLocale().*read)(sText, &bOk);
     if (!bOk) {
-        fValue = PointLocale().toDouble(sText, &bOk);
+        value = (PointLocale().*read)(sText, &bOk);
     }
     if (pOk != nullptr) {
         *pOk = bOk;
     }
-    return bOk ? fValue : 0.0;
+    return bOk ? value : T(0);
 }
 
-int ReadTypedInt(const QString& sText, bool* pOk)
-{
-    bool bOk = false;
-    int nValue = UserLocale().toInt(sText, &bOk);
-    if (!bOk) {
-        nValue = PointLocale().toInt(sText, &bOk);
-    }
-    if (pOk != nullptr) {
-        *pOk = bOk;
-    }
-    return bOk ? nValue : 0;
-}
+double ReadTypedDouble(const QString& sText, bool* pOk) { return ReadTyped<double>(sText, pOk, &QLocale::toDouble); }
+
+int ReadTypedInt(const QString& sText, bool* pOk) { return ReadTyped<int>(sText, pOk, &QLocale::toInt); }
 
 TypedDoubleValidator::TypedDoubleValidator(double fBottom, double fTop, int nDecimals, QObject* pParent)
     : QDoubleValidator(fBottom, fTop, nDecimals, pParent)

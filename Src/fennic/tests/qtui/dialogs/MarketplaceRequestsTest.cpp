@@ -9,9 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <string>
-
 #include <QApplication>
 #include <QAuthenticator>
 #include <QElapsedTimer>
@@ -35,6 +32,7 @@
 
 #include "FennicTestUtil.h"
 #include "LazyTestApplication.h"
+#include "LocaleTestUtil.h"
 #include "LocalHttpServer.h"
 #include "platform/DebugOutput.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
@@ -690,14 +688,12 @@ class MarketplaceJsonUnderLocale : public ::testing::TestWithParam<const char*>
 protected:
     void SetUp() override
     {
-        m_sOld = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
+        if (!m_Locale.Set(GetParam(), false)) {
             GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
         }
     }
-    void TearDown() override { std::setlocale(LC_ALL, m_sOld.c_str()); }
 
-    std::string m_sOld;
+    fc::test::ScopedTestLocale m_Locale;
 };
 
 TEST_P(MarketplaceJsonUnderLocale, NumbersHaveAPoint)

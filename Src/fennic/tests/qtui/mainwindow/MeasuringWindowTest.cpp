@@ -20,7 +20,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <clocale>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -33,6 +32,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
 #include "EventualAssert.h"
+#include "LocaleTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -558,18 +558,17 @@ protected:
     void SetUp() override
     {
         MeasuringWindowTest::SetUp();
-        m_sOld = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
+        if (!m_Locale.Set(GetParam(), false)) {
             GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
         }
     }
     void TearDown() override
     {
-        std::setlocale(LC_ALL, m_sOld.c_str());
+        m_Locale.Restore();
         MeasuringWindowTest::TearDown();
     }
 
-    std::string m_sOld;
+    fc::test::ScopedTestLocale m_Locale;
 };
 
 TEST_P(MeasuringCopyUnderLocale, TheCopiedNumbersAndTheLabelHaveAPoint)

@@ -23,14 +23,12 @@
 #include <QGraphicsProxyWidget>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -46,6 +44,7 @@
 #include "EditTools/UnwrapTool.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "LocaleTestUtil.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -558,17 +557,13 @@ protected:
     void SetUp() override
     {
         TransformCutMirrorWindowTest::SetUp();
-        m_sOldLocale = std::setlocale(LC_ALL, nullptr);
-        m_OldQtLocale = QLocale();
-        if (std::setlocale(LC_ALL, GetParam().pLocale) == nullptr) {
+        if (!m_Locale.Set(GetParam().pLocale, true)) {
             GTEST_SKIP() << "the " << GetParam().pLocale << " locale is not installed (scripts/setup.sh makes it)";
         }
-        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().pLocale).section('.', 0, 0)));
     }
     void TearDown() override
     {
-        QLocale::setDefault(m_OldQtLocale);
-        std::setlocale(LC_ALL, m_sOldLocale.c_str());
+        m_Locale.Restore();
         TransformCutMirrorWindowTest::TearDown();
     }
 
@@ -597,8 +592,7 @@ protected:
         QApplication::processEvents();
     }
 
-    std::string m_sOldLocale;
-    QLocale m_OldQtLocale;
+    fc::test::ScopedTestLocale m_Locale;
 };
 
 TEST_P(TransformTypedDecimalWindowTest, ADecimalTypedIntoTranslateXMovesTheBoxByIt)

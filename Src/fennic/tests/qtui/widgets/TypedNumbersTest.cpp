@@ -6,10 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QLocale>
 #include <QTest>
 
-#include <clocale>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -18,6 +17,7 @@
 #include "qtui/widgets/QSliderBar.h"
 #include "qtui/widgets/QSliderBarLineEdit.h"
 #include "qtui/widgets/TypedNumbers.h"
+#include "LocaleTestUtil.h"
 #include "WidgetTestApplication.h"
 
 namespace {
@@ -59,17 +59,9 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        m_sOldLocale = std::setlocale(LC_ALL, nullptr);
-        m_OldQtLocale = QLocale();
-        if (std::setlocale(LC_ALL, GetParam().pLocale) == nullptr) {
+        if (!m_Locale.Set(GetParam().pLocale, true)) {
             GTEST_SKIP() << "the " << GetParam().pLocale << " locale is not installed (scripts/setup.sh makes it)";
         }
-        QLocale::setDefault(QLocale(QString::fromLatin1(GetParam().pLocale).section('.', 0, 0)));
-    }
-    void TearDown() override
-    {
-        QLocale::setDefault(m_OldQtLocale);
-        std::setlocale(LC_ALL, m_sOldLocale.c_str());
     }
 
     // Types the text over the field's text key by key and presses Return;
@@ -84,39 +76,36 @@ protected:
         return sTaken;
     }
 
-    std::string m_sOldLocale;
-    QLocale m_OldQtLocale;
+    fc::test::ScopedTestLocale m_Locale;
 };
 
-TEST_P(TypedNumbersTest, TheEntryRowReadsTheTypedDecimalAndWhatItShows)
+TEST_P(TypedNumbersTest, TheEntryRowAndTheSliderBarReadTheTypedDecimalAndWhatTheyShow)
 {
     const TypedCase& c = GetParam();
     QNumericLineEditWithLabel row;
     row.setRange(-1e6, 1e6);
-    const QString sTyped = QString::fromLatin1(c.pTyped);
-    EXPECT_EQ(Type(row.lineEdit(), sTyped) == sTyped, c.bTaken);
-    if (!c.bTaken) {
-        return;
-    }
-    EXPECT_EQ(row.value(), c.fValue);
-    Type(row.lineEdit(), row.lineEdit()->text());
-    EXPECT_EQ(row.value(), c.fValue) << "the shown " << row.lineEdit()->text().toStdString();
-}
-
-TEST_P(TypedNumbersTest, TheSliderBarsEntryReadsTheTypedDecimal)
-{
-    const TypedCase& c = GetParam();
     QSliderBar bar;
     bar.setRange(-1e6, 1e6);
     bar.setValueType(2);
-    const QString sTyped = QString::fromLatin1(c.pTyped);
-    EXPECT_EQ(Type(bar.lineEdit(), sTyped) == sTyped, c.bTaken);
-    if (!c.bTaken) {
-        return;
+    struct Field
+    {
+        const char* pName;
+        QLineEdit* pEdit;
+        std::function<double()> value;
+    };
+    const Field fields[] = {{"entry row", row.lineEdit(), [&row] { return row.value(); }},
+                            {"slider bar", bar.lineEdit(), [&bar] { return bar.value(); }}};
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.pName);
+        const QString sTyped = QString::fromLatin1(c.pTyped);
+        EXPECT_EQ(Type(f.pEdit, sTyped) == sTyped, c.bTaken);
+        if (!c.bTaken) {
+            continue;
+        }
+        EXPECT_EQ(f.value(), c.fValue);
+        Type(f.pEdit, f.pEdit->text());
+        EXPECT_EQ(f.value(), c.fValue) << "the shown " << f.pEdit->text().toStdString();
     }
-    EXPECT_EQ(bar.value(), c.fValue);
-    Type(bar.lineEdit(), bar.lineEdit()->text());
-    EXPECT_EQ(bar.value(), c.fValue) << "the shown " << bar.lineEdit()->text().toStdString();
 }
 
 TEST_P(TypedNumbersTest, TheSpinBoxesReadTheTypedDecimalAndWhatTheyShow)
