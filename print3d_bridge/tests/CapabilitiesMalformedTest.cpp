@@ -207,7 +207,8 @@ TEST_P(EncodingNamesUnderLocale, AnyCaseOfAKnownNameIsRead)
 {
     const std::string good = Document("");
     const std::string body = good.substr(good.find('\n'));
-    for (const char* name : {"iso-8859-1", "ISO-8859-1", "latin1", "Latin1", "us-ascii", "US-ASCII", "utf-8", "Utf-8"}) {
+    for (const char* name :
+         {"iso-8859-1", "ISO-8859-1", "latin1", "Latin1", "us-ascii", "US-ASCII", "utf-8", "Utf-8"}) {
         SCOPED_TRACE(name);
         const triform::Capabilities read =
             triform::ReadCapabilities(std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?>" + body);
@@ -218,13 +219,11 @@ TEST_P(EncodingNamesUnderLocale, AnyCaseOfAKnownNameIsRead)
     // A name that is none of them stays refused; a dotless i is no i.
     for (const char* name : {"EBCDIC-XY", "lat\xC4\xB1n1"}) {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(
-            triform::ReadCapabilities(std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?>" + body)
-                .printer3D);
+        EXPECT_FALSE(triform::ReadCapabilities(std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?>" + body)
+                         .printer3D);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, EncodingNamesUnderLocale,
-                         ::testing::Values("tr_TR.UTF-8", "de_DE.UTF-8", "C.UTF-8"));
+INSTANTIATE_TEST_SUITE_P(Locales, EncodingNamesUnderLocale, ::testing::Values("tr_TR.UTF-8", "de_DE.UTF-8", "C.UTF-8"));
 
 }  // namespace

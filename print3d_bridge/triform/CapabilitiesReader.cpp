@@ -229,7 +229,8 @@ bool GoodDeclaration(const pugi::xml_node& declaration)
                                             "UTF-32LE", "UTF-32BE", "ISO-8859-1", "LATIN1",   "US-ASCII"};
         std::string v = attribute.value();
         // ASCII upper case, whatever the locale (Turkish keeps an i as it is).
-        std::transform(v.begin(), v.end(), v.begin(), [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+        std::transform(v.begin(), v.end(), v.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
         if (std::none_of(std::begin(known), std::end(known), [&v](const char* k) { return v == k; })) {
             return false;
         }

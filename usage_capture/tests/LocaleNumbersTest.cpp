@@ -34,7 +34,10 @@ protected:
     std::string m_sOld;
 };
 
-std::wstring Text(const String& text) { return std::wstring(static_cast<const wchar_t*>(text)); }
+std::wstring Text(const String& text)
+{
+    return std::wstring(static_cast<const wchar_t*>(text));
+}
 
 std::string WrittenValue(const Variant& value)
 {
@@ -88,8 +91,7 @@ TEST_P(CaptureNumbersUnderLocale, VectorsInTheStreamSplitAtTheirCommas)
         {Variant(Vorlog::PointF{1.5, 2.25}), "<attribute name=\"V\" type=\"point\" value=\"1.5,2.25\"/>\n"},
         {Variant(Vorlog::RectangleF{0.5, 1, 2.5, 3}), "<attribute name=\"V\" type=\"rect\" value=\"0.5,1,2.5,3\"/>\n"},
         {Variant(Vorlog::Vector2D{1.5, 2.25}), "<attribute name=\"V\" type=\"vector2D\" value=\"1.5,2.25\"/>\n"},
-        {Variant(Vorlog::Vector3D{-1.5, 0.5, 3}),
-         "<attribute name=\"V\" type=\"vector3D\" value=\"-1.5,0.5,3\"/>\n"},
+        {Variant(Vorlog::Vector3D{-1.5, 0.5, 3}), "<attribute name=\"V\" type=\"vector3D\" value=\"-1.5,0.5,3\"/>\n"},
         {Variant(Vorlog::Box3D{0.5, 0, 0, 1, 2.5, 3}),
          "<attribute name=\"V\" type=\"box3D\" value=\"0.5,0,0,1,2.5,3\"/>\n"},
         {Variant(Vorlog::Color{10, 20, 30, 128}),

@@ -14,8 +14,14 @@ QLocale WithoutGroups(QLocale locale)
     return locale;
 }
 
-QLocale UserLocale() { return WithoutGroups(QLocale()); }
-QLocale PointLocale() { return WithoutGroups(QLocale::c()); }
+QLocale UserLocale()
+{
+    return WithoutGroups(QLocale());
+}
+QLocale PointLocale()
+{
+    return WithoutGroups(QLocale::c());
+}
 
 }  // namespace
 
@@ -44,9 +50,15 @@ T ReadTyped(const QString& sText, bool* pOk, T (QLocale::*read)(const QString&, 
     return bOk ? value : T(0);
 }
 
-double ReadTypedDouble(const QString& sText, bool* pOk) { return ReadTyped<double>(sText, pOk, &QLocale::toDouble); }
+double ReadTypedDouble(const QString& sText, bool* pOk)
+{
+    return ReadTyped<double>(sText, pOk, &QLocale::toDouble);
+}
 
-int ReadTypedInt(const QString& sText, bool* pOk) { return ReadTyped<int>(sText, pOk, &QLocale::toInt); }
+int ReadTypedInt(const QString& sText, bool* pOk)
+{
+    return ReadTyped<int>(sText, pOk, &QLocale::toInt);
+}
 
 TypedDoubleValidator::TypedDoubleValidator(double fBottom, double fTop, int nDecimals, QObject* pParent)
     : QDoubleValidator(fBottom, fTop, nDecimals, pParent)

@@ -180,9 +180,15 @@ void check_declared_counts(const std::string& name, const std::string& ext, uint
     }
 }
 
-std::string upper(std::string text) { return quill::ascii_upper(std::move(text)); }
+std::string upper(std::string text)
+{
+    return quill::ascii_upper(std::move(text));
+}
 
-std::string lowered(std::string text) { return quill::ascii_lower(std::move(text)); }
+std::string lowered(std::string text)
+{
+    return quill::ascii_lower(std::move(text));
+}
 
 /// Whether OpenMesh has a reader for files of the suffix (".obj").
 bool is_openmesh_suffix(const std::string& suffix)
@@ -203,7 +209,8 @@ bool is_obj(const std::string& name)
 std::vector<std::string> material_file_names(const std::string& name)
 {
     std::vector<std::string> names;
-    if (lowered(extension(name)) != "obj") return names;
+    if (lowered(extension(name)) != "obj")
+        return names;
     std::ifstream in(name, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {

@@ -33,7 +33,10 @@ std::string stem(const std::string& file_name)
     return last.substr(0, last.size() - path::extension(last).size());
 }
 
-std::string lower(std::string text) { return ascii_lower(std::move(text)); }
+std::string lower(std::string text)
+{
+    return ascii_lower(std::move(text));
+}
 
 Ref<Print3dObject> object_of(const Ref<TriMesh>& mesh)
 {

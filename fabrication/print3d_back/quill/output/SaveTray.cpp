@@ -26,7 +26,10 @@ namespace {
 
 using Vec3 = Vector<double, 3>;
 
-std::string lower(std::string text) { return ascii_lower(std::move(text)); }
+std::string lower(std::string text)
+{
+    return ascii_lower(std::move(text));
+}
 
 Ref<TriMesh> mesh_of(const Print3dObject& object)
 {

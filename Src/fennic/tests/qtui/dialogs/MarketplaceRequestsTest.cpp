@@ -680,7 +680,6 @@ TEST(MarketplaceJson, ValuesArraysAndSearchesAsOneTable)
     }
 }
 
-
 // The numbers of a reply are text with a point under every locale the
 // program may run under, so that an array's members stay apart.
 class MarketplaceJsonUnderLocale : public ::testing::TestWithParam<const char*>
@@ -698,18 +697,16 @@ protected:
 
 TEST_P(MarketplaceJsonUnderLocale, NumbersHaveAPoint)
 {
-    const QString sReply =
-        QStringLiteral(R"({"A":{"F":1.5,"G":-0.25,"H":0.1,"E":1.5e-7,"L":[1.5,2.25,3],"I":7}})");
+    const QString sReply = QStringLiteral(R"({"A":{"F":1.5,"G":-0.25,"H":0.1,"E":1.5e-7,"L":[1.5,2.25,3],"I":7}})");
     struct Case
     {
         const char* pPath;
         const char* pText;
     };
-    const Case vValues[] = {{"A.F", "1.5"},    {"A.G", "-0.25"},       {"A.H", "0.1"},
+    const Case vValues[] = {{"A.F", "1.5"},     {"A.G", "-0.25"},      {"A.H", "0.1"},
                             {"A.E", "1.5e-07"}, {"A.L", "1.5,2.25,3"}, {"A.I", "7"}};
     for (const Case& c : vValues) {
-        EXPECT_EQ(QMarketplaceManager::GetJsonValue(sReply, QLatin1String(c.pPath)), QLatin1String(c.pText))
-            << c.pPath;
+        EXPECT_EQ(QMarketplaceManager::GetJsonValue(sReply, QLatin1String(c.pPath)), QLatin1String(c.pText)) << c.pPath;
     }
 }
 

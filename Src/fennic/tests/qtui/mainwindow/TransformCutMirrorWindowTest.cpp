@@ -539,7 +539,6 @@ TEST_F(TransformCutMirrorWindowTest, UnwrapOnASixGroupBoxAddsSixFlatPiecesRightO
     EXPECT_LE(countRightOfBox(), nEmpty + 10);
 }
 
-
 // A decimal typed into Translate X as users of each locale type it.
 struct TypedTranslateCase
 {
@@ -548,10 +547,14 @@ struct TypedTranslateCase
     float fMoved;  // what the box moves by
 };
 
-void PrintTo(const TypedTranslateCase& c, std::ostream* pOut) { *pOut << c.pLocale << " '" << c.pTyped << "'"; }
+void PrintTo(const TypedTranslateCase& c, std::ostream* pOut)
+{
+    *pOut << c.pLocale << " '" << c.pTyped << "'";
+}
 
-class TransformTypedDecimalWindowTest : public TransformCutMirrorWindowTest,
-                                        public ::testing::WithParamInterface<TypedTranslateCase>
+class TransformTypedDecimalWindowTest :
+    public TransformCutMirrorWindowTest,
+    public ::testing::WithParamInterface<TypedTranslateCase>
 {
 protected:
     void SetUp() override

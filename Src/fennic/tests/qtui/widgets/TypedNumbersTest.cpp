@@ -32,7 +32,10 @@ struct TypedCase
     double fValue;  // the value read, when every key is taken
 };
 
-void PrintTo(const TypedCase& c, std::ostream* pOut) { *pOut << c.pLocale << " '" << c.pTyped << "'"; }
+void PrintTo(const TypedCase& c, std::ostream* pOut)
+{
+    *pOut << c.pLocale << " '" << c.pTyped << "'";
+}
 
 const TypedCase TypedCases[] = {
     {"de_DE.UTF-8", "3,75", true, 3.75},
