@@ -120,6 +120,14 @@ protected:
     }
 
     const xgm::VFTriangleMesh& Mesh() const { return *m_pObject->GetSurface()->GetMesh(); }
+    std::vector<Vector3f> Positions() const
+    {
+        std::vector<Vector3f> vPositions;
+        for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
+            vPositions.push_back(Mesh().GetVertexRef(*it));
+        }
+        return vPositions;
+    }
     std::shared_ptr<xgm::Camera> Camera() const { return m_pWindow->GetGraphicsViewScene()->GetCamera(); }
     QWidget* Viewport() const { return m_pWindow->GetGraphicsView()->viewport(); }
     std::string State() const { return fc::test::SceneState(*m_pScene); }
@@ -227,10 +235,7 @@ TEST_F(TransformCutMirrorWindowTest, TDragOfTheXArrowAcceptMovesTheCubeAndCtrlZP
     Prepare(fc::test::MakeBoxObject(Vector3f(-5, -5, -5), Vector3f(5, 5, 5)));
     const std::string sBefore = State();
     const std::string sFrameBefore = FrameText();
-    std::vector<Vector3f> vBefore;
-    for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
-        vBefore.push_back(Mesh().GetVertexRef(*it));
-    }
+    const std::vector<Vector3f> vBefore = Positions();
 
     QTest::keyClick(Window(), Qt::Key_T);
     const auto pTool = std::dynamic_pointer_cast<fc::TransformSOTool>(m_pManager->GetActiveTool());
@@ -603,10 +608,7 @@ TEST_P(TransformTypedDecimalWindowTest, ADecimalTypedIntoTranslateXMovesTheBoxBy
     REQUIRE_DISPLAY();
     const TypedTranslateCase& c = GetParam();
     Prepare(fc::test::MakeBoxObject(Vector3f(-5, -5, -5), Vector3f(5, 5, 5)));
-    std::vector<Vector3f> vBefore;
-    for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
-        vBefore.push_back(Mesh().GetVertexRef(*it));
-    }
+    const std::vector<Vector3f> vBefore = Positions();
 
     QTest::keyClick(Window(), Qt::Key_T);
     const auto pTool = std::dynamic_pointer_cast<fc::TransformSOTool>(m_pManager->GetActiveTool());
