@@ -130,15 +130,22 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 
-# Tests of locale-independent number reading and writing run under German.
-need_locale=0
-if [[ " ${LISTS[*]} " == *" test "* ]] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
-  need_locale=1
+# Tests of locale-independent number reading and writing run under German
+# and French (a decimal comma) and Turkish (whose upper-case i is not I).
+TEST_LOCALES=(de_DE fr_FR tr_TR)
+missing_locales=()
+if [[ " ${LISTS[*]} " == *" test "* ]]; then
+  installed_locales=$(locale -a 2>/dev/null)
+  for l in "${TEST_LOCALES[@]}"; do
+    grep -qi "^$l\.utf-\?8\$" <<<"$installed_locales" || missing_locales+=("$l.UTF-8")
+  done
 fi
+need_locale=0
+[ ${#missing_locales[@]} -eq 0 ] || need_locale=1
 
 if [ -n "$SUDO" ] && ! command -v sudo >/dev/null 2>&1 && { [ ${#missing[@]} -gt 0 ] || [ "$need_locale" -eq 1 ]; }; then
   [ ${#missing[@]} -eq 0 ] || echo "setup: missing packages: ${missing[*]}" >&2
-  [ "$need_locale" -eq 0 ] || echo "setup: missing the de_DE.UTF-8 locale (the number tests run under it)" >&2
+  [ "$need_locale" -eq 0 ] || echo "setup: missing the locales ${missing_locales[*]} (the number tests run under them)" >&2
   # Single quotes, so that a path with spaces or other letters goes through
   # su's shell whole.
   quote() {
@@ -163,8 +170,11 @@ else
 fi
 
 if [ "$need_locale" -eq 1 ]; then
-  echo "setup: generating the de_DE.UTF-8 locale"
-  $SUDO sed -i 's/^# *\(de_DE\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
-  grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  echo "setup: generating the locales ${missing_locales[*]}"
+  for l in "${missing_locales[@]}"; do
+    name=${l%.UTF-8}
+    $SUDO sed -i "s/^# *\\($name\\.UTF-8 UTF-8\\)/\\1/" /etc/locale.gen
+    grep -q "^$name\\.UTF-8 UTF-8" /etc/locale.gen || echo "$name.UTF-8 UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+  done
   $SUDO locale-gen >/dev/null
 fi

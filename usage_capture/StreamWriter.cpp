@@ -6,6 +6,7 @@
 
 #include "Attribute.h"
 #include "AttributeList.h"
+#include "ClassicLocale.h"
 #include "Metadata.h"
 #include "String.h"
 #include "Waypoint.h"
@@ -169,6 +170,7 @@ Error StreamWriter::writeVariantValue(const Variant& value)
         return writeEscapedCharacters(toUTF8(text));
     }
     char sBuffer[256];
+    const ClassicLocaleScope classic;
     switch (value.type()) {
     case Variant::TypeColor: {
         const Color c = value.toColor();

@@ -1,5 +1,7 @@
 #include "Variant.h"
 
+#include "ClassicLocale.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdarg>
@@ -53,7 +55,10 @@ String Formatted(const char* sFormat, ...)
     char sNarrow[64];
     va_list args;
     va_start(args, sFormat);
-    std::vsnprintf(sNarrow, sizeof(sNarrow), sFormat, args);
+    {
+        const ClassicLocaleScope classic;
+        std::vsnprintf(sNarrow, sizeof(sNarrow), sFormat, args);
+    }
     va_end(args);
     wchar_t sWide[64];
     std::size_t i = 0;
@@ -68,6 +73,7 @@ template <typename T>
 T Scanned(const String& text, const wchar_t* sFormat)
 {
     T value{};
+    const ClassicLocaleScope classic;
     if (std::swscanf(static_cast<const wchar_t*>(text), sFormat, &value) != 1) {
         return T{};
     }

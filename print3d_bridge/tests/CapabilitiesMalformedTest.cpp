@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -183,5 +184,46 @@ TEST(MalformedCapabilities, CutInsideAnEndTagRightAfterAnother)
         EXPECT_EQ(read.width, 200);
     }
 }
+
+// The declaration's encoding name is compared without regard to ASCII case
+// under every locale the program may run under (Turkish upper-cases an i to
+// a dotted capital, which the C library leaves as it is).
+class EncodingNamesUnderLocale : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        m_old = std::setlocale(LC_ALL, nullptr);
+        if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
+            GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
+        }
+    }
+    void TearDown() override { std::setlocale(LC_ALL, m_old.c_str()); }
+
+    std::string m_old;
+};
+
+TEST_P(EncodingNamesUnderLocale, AnyCaseOfAKnownNameIsRead)
+{
+    const std::string good = Document("");
+    const std::string body = good.substr(good.find('\n'));
+    for (const char* name :
+         {"iso-8859-1", "ISO-8859-1", "latin1", "Latin1", "us-ascii", "US-ASCII", "utf-8", "Utf-8"}) {
+        SCOPED_TRACE(name);
+        const triform::Capabilities read =
+            triform::ReadCapabilities(std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?>" + body);
+        EXPECT_TRUE(read.printer3D);
+        EXPECT_EQ(read.width, 200);
+        EXPECT_TRUE(read.pla);
+    }
+    // A name that is none of them stays refused; a dotless i is no i.
+    for (const char* name : {"EBCDIC-XY", "lat\xC4\xB1n1"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(triform::ReadCapabilities(std::string("<?xml version=\"1.0\" encoding=\"") + name + "\"?>" + body)
+                         .printer3D);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, EncodingNamesUnderLocale, ::testing::Values("tr_TR.UTF-8", "de_DE.UTF-8", "C.UTF-8"));
 
 }  // namespace

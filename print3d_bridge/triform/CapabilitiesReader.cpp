@@ -6,7 +6,6 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <iterator>
 #include <map>
@@ -229,7 +228,9 @@ bool GoodDeclaration(const pugi::xml_node& declaration)
         static const char* const known[] = {"UTF-8",    "UTF8",     "UTF-16",     "UTF-16LE", "UTF-16BE", "UTF-32",
                                             "UTF-32LE", "UTF-32BE", "ISO-8859-1", "LATIN1",   "US-ASCII"};
         std::string v = attribute.value();
-        std::transform(v.begin(), v.end(), v.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+        // ASCII upper case, whatever the locale (Turkish keeps an i as it is).
+        std::transform(v.begin(), v.end(), v.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
         if (std::none_of(std::begin(known), std::end(known), [&v](const char* k) { return v == k; })) {
             return false;
         }

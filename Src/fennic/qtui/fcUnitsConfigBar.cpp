@@ -13,6 +13,7 @@
 #include "libgui/contexts/SceneUIContext.h"
 #include "qtui/mainwindow/MainWindow.h"
 #include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/TypedNumbers.h"
 #include "sys/ModalBoxes.h"
 #include "sys/UIStyle.h"
 #include "tools/UnitsTool.h"
@@ -190,7 +191,7 @@ void UnitsConfigBar::OnAxisEdited(int nAxis)
         return;
     }
     bool bNumber = false;
-    float fSize = m_pEdits[nAxis]->text().toFloat(&bNumber);
+    float fSize = static_cast<float>(fc::ReadTypedDouble(m_pEdits[nAxis]->text(), &bNumber));
     if (!bNumber || !std::isfinite(fSize)) {
         fSize = 0.0f;
     }
@@ -253,7 +254,7 @@ void UnitsConfigBar::onGridSizeChanged()
         return;
     }
     bool bNumber = false;
-    const double fValue = m_pGridSizeEdit->text().toDouble(&bNumber);
+    const double fValue = fc::ReadTypedDouble(m_pGridSizeEdit->text(), &bNumber);
     if (bNumber && std::isfinite(fValue) && fValue > 0.0) {
         pTool->GetScene()->SetGridIncrement(fValue);
     } else {

@@ -13,6 +13,8 @@
 
 #include <GL/gl.h>
 #include <clocale>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <locale.h>
 #include <unistd.h>
@@ -573,6 +575,24 @@ void AbstractUI::RestoreNumericLocale(const std::string& sPrevious)
     if (last.own != static_cast<locale_t>(0)) {
         freelocale(last.own);
     }
+}
+
+std::string AbstractUI::FormatInCLocale(const char* pFormat, ...)
+{
+    const std::string sPrevious = SetNumericLocale("C");
+    va_list args;
+    va_start(args, pFormat);
+    va_list copy;
+    va_copy(copy, args);
+    const int nLength = std::vsnprintf(nullptr, 0, pFormat, copy);
+    va_end(copy);
+    std::string sText(nLength > 0 ? static_cast<size_t>(nLength) : 0, '\0');
+    if (nLength > 0) {
+        std::vsnprintf(&sText[0], sText.size() + 1, pFormat, args);
+    }
+    va_end(args);
+    RestoreNumericLocale(sPrevious);
+    return sText;
 }
 
 // ---- System description -----------------------------------------------------------------------

@@ -163,6 +163,9 @@ public:
     static std::string SetNumericLocale(const char* pLocaleName);
     /// Undoes the latest SetNumericLocale of the calling thread.
     static void RestoreNumericLocale(const std::string& sPrevious);
+    /// printf's text of the arguments with the numbers of the C locale, for
+    /// text that leaves the program or must match the panels' numbers.
+    static std::string FormatInCLocale(const char* pFormat, ...) __attribute__((format(printf, 1, 2)));
 
     // ---- System description --------------------------------------------------------------
     /// "Machine OS:..." with the vendor, version and renderer of the current

@@ -6,6 +6,8 @@
 
 #include <locale.h>
 
+#include <string>
+
 namespace quill {
 
 class classic_locale_scope
@@ -19,5 +21,11 @@ public:
 private:
     locale_t m_previous;
 };
+
+/// The text with its ASCII letters in lower (upper) case and every other byte
+/// as it is, whatever the locale: under a Turkish locale the C library keeps
+/// an I or an i as it is, since their other cases are no single bytes.
+std::string ascii_lower(std::string text);
+std::string ascii_upper(std::string text);
 
 }  // namespace quill

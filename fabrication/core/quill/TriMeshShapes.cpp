@@ -3,6 +3,7 @@
 
 #include "quill/TriMesh.h"
 
+#include "quill/ClassicLocale.h"
 #include "quill/SimplexTree.h"
 #include "quill/TriangleMesh.h"
 #include "quill/Error.h"
@@ -12,7 +13,6 @@
 #include <OpenMesh/Core/IO/MeshIO.hh>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -190,8 +190,7 @@ void TriMesh::add_cylinder(const TV& x0, const TV& x1, double r0, double r1, int
 
 void TriMesh::write(const std::string& filename) const
 {
-    std::string extension = std::filesystem::path(filename).extension().string();
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string extension = ascii_lower(std::filesystem::path(filename).extension().string());
     if (extension != ".stl" && extension != ".obj" && extension != ".off" && extension != ".ply" &&
         extension != ".om") {
         throw IOError("quill::TriMesh::write: no mesh format for the extension \"" + extension + "\" of " + filename);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -290,6 +291,48 @@ TEST(PrintersFile, WritingAndReadingBackKeepsWhatTheWriterEmits)
     EXPECT_EQ(plain.str().find("print_quality"), std::string::npos);
     EXPECT_EQ(plain.str().find('\n'), std::string::npos);
 }
+
+// The printers file's numbers are written and read with a point under every
+// locale the program may run under: a material's cost, weight and amounts
+// come back as they were.
+class PrintersFileUnderLocale : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        m_old = std::setlocale(LC_ALL, nullptr);
+        if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
+            GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
+        }
+    }
+    void TearDown() override { std::setlocale(LC_ALL, m_old.c_str()); }
+
+    std::string m_old;
+};
+
+TEST_P(PrintersFileUnderLocale, MaterialNumbersComeBackAsTheyWere)
+{
+    const Ref<PrinterSet> set = read_text(
+        "[{\"name\": \"p\", \"materials\": [{\"id\": 1, \"cost\": 0.25, \"weight\": 1.5,"
+        " \"base_materials\": [\"x\", \"y\"], \"base_material_consumption\": [0.75, 2.5]}]}]");
+    const AMFMaterial& m = *set->get("p").materials()->at(1);
+    EXPECT_EQ(entries(m, "cost"), std::vector<std::string>{"0.250000"});
+    EXPECT_EQ(entries(m, "weight"), std::vector<std::string>{"1.500000"});
+    std::ostringstream out;
+    set->write(out, false);
+    const std::string text = out.str();
+    for (const char* written : {"\"cost\":0.25", "\"weight\":1.5", "\"base_material_consumption\":[0.75,2.5]"}) {
+        EXPECT_NE(text.find(written), std::string::npos) << written << " in " << text;
+    }
+    const Ref<PrinterSet> again = read_text(text);
+    const AMFMaterial& back = *again->get("p").materials()->at(1);
+    EXPECT_EQ(entries(back, "cost"), entries(m, "cost"));
+    EXPECT_EQ(entries(back, "weight"), entries(m, "weight"));
+    EXPECT_EQ(back.base_material_densities().second, (std::vector<double>{0.75, 2.5}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, PrintersFileUnderLocale,
+                         ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8", "C.UTF-8"));
 
 struct TempFolder
 {

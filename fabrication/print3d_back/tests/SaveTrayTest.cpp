@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <set>
 #include <stdexcept>
@@ -193,6 +194,19 @@ TEST_F(Save, TrayJobsGroupCopiesOfAnAssembly)
     EXPECT_EQ(unzip_map(out("job.thing")).size(), 3u);
     quill::save_tray(out("temp.thing").string(), t, "", false);
     EXPECT_EQ(unzip_map(out("temp.thing")).size(), 3u);
+}
+
+TEST_F(Save, AnExtensionInCapitalsWithAnIIsKnownUnderATurkishLocale)
+{
+    // The Turkish lower case of I is no single byte: the C library keeps it.
+    const std::string old = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr) {
+        GTEST_SKIP() << "the tr_TR.UTF-8 locale is not installed (scripts/setup.sh makes it)";
+    }
+    const Tray t = tray({{boxes("a", {"VeroWhite"}), V3(0, 0, 0)}});
+    EXPECT_NO_THROW(quill::save_tray(out("job.THING").string(), t, "", false));
+    std::setlocale(LC_ALL, old.c_str());
+    EXPECT_EQ(unzip_map(out("job.THING")).size(), 2u);
 }
 
 TEST_F(Save, AssembliesAsAmfCarryTheirPrintSettingsAndPrinter)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "SceneGraph/Camera.h"
@@ -12,6 +11,7 @@
 #include "platform/GLApi.h"
 #include "core/InputEvent.h"
 #include "sg/Renderer.h"
+#include "sys/AbstractUI.h"
 #include "sys/Config.h"
 
 namespace fc {
@@ -31,13 +31,6 @@ const Color kGrey(0.7f, 0.7f, 0.7f, 1.0f);
 const Color kTextBackground(0.0f, 0.0f, 0.0f, 0.2f);
 const Color kGuideNear(0.9f, 0.2f, 0.2f, 0.5f);
 const Color kGuideFar(0.4f, 0.2f, 0.2f, 0.5f);
-
-std::string Format(const char* pFormat, double fValue)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), pFormat, fValue);
-    return buffer;
-}
 
 }  // namespace
 
@@ -229,11 +222,12 @@ void DimensionManipWidget::BuildValueReadout()
     m_overlay.m_nPickID = 0;
     m_overlay.m_fLineWidth = 2.0f;
     const bool bExtras = m_pSource->HasExtraValues();
-    std::string vTexts[3] = {Format("%.5f", DisplayValue(m_pSource->GetDimension())), std::string(), std::string()};
+    std::string vTexts[3] = {xgm::AbstractUI::FormatInCLocale("%.5f", DisplayValue(m_pSource->GetDimension())),
+                             std::string(), std::string()};
     int nCount = 1;
     if (bExtras) {
-        vTexts[1] = Format("%.5f", DisplayValue(m_pSource->GetExtraValueA()));
-        vTexts[2] = Format("%.5f", DisplayValue(m_pSource->GetExtraValueB()));
+        vTexts[1] = xgm::AbstractUI::FormatInCLocale("%.5f", DisplayValue(m_pSource->GetExtraValueA()));
+        vTexts[2] = xgm::AbstractUI::FormatInCLocale("%.5f", DisplayValue(m_pSource->GetExtraValueB()));
         nCount = 3;
     }
     float w = 0.0f;
@@ -260,10 +254,8 @@ void DimensionManipWidget::BuildPointReadout()
     m_overlay.m_nPickID = 0;
     m_overlay.m_fLineWidth = 2.0f;
     const Vector3f q = m_pTransform->UnmapPoint(m_pSource->GetFrame().GetOrigin());
-    char buffer[160];
-    std::snprintf(buffer, sizeof(buffer), "%.5f %.5f %.5f", static_cast<double>(q[0]), static_cast<double>(q[1]),
-                  static_cast<double>(q[2]));
-    const std::string text(buffer);
+    const std::string text = xgm::AbstractUI::FormatInCLocale("%.5f %.5f %.5f", static_cast<double>(q[0]),
+                                                              static_cast<double>(q[1]), static_cast<double>(q[2]));
     const float w = xgm::GeometrySet::MeasureText(text, kTextHeight);
     m_overlay.AppendText(text,
                          xgm::Frame3f(Vector3f(static_cast<float>(W) - w - kRightMargin, static_cast<float>(H) / 2.0f,

@@ -6,12 +6,12 @@
 #include "libgui/widgets/TransformManipWidget.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "Core/ITransformable.h"
 #include "SceneGraph/Camera.h"
 #include "libgui/widgets/SpatialLocation.h"
+#include "sys/AbstractUI.h"
 
 namespace fc {
 
@@ -72,13 +72,6 @@ xgm::Frame3f Moved(xgm::Frame3f frame, const Vector3f& vBy)
 {
     frame.SetOrigin(vBy, true);
     return frame;
-}
-
-std::string Format(const char* pFormat, double a)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof(buffer), pFormat, a);
-    return buffer;
 }
 
 }  // namespace
@@ -199,8 +192,8 @@ void TransformManipWidget::AppendMoveSnapDisplay(float H, const xgm::Frame3f& bi
     m_Geometry.AppendBorderedDisc(marker, 0.1f * H, kStartMarker, kInvisible);
     const xgm::Frame3f labelFrame =
         Moved(billboard, billboard.GetAxis(0) * (H / 2.0f) + billboard.GetAxis(1) * (H / 2.0f));
-    m_Geometry.AppendCenteredText(labelFrame, H / 4.0f, Format("%.4f", m_Drag.fLabelValue1), kBlack, 1.0f, false,
-                                  kWhite);
+    m_Geometry.AppendCenteredText(labelFrame, H / 4.0f, xgm::AbstractUI::FormatInCLocale("%.4f", m_Drag.fLabelValue1),
+                                  kBlack, 1.0f, false, kWhite);
 }
 
 void TransformManipWidget::AppendTriangles(float F, float I, const Vector3f& vView)
@@ -254,7 +247,8 @@ void TransformManipWidget::AppendPlaneSnapDisplay(float F, float H, const xgm::F
 
     // The label faces the viewer and is moved toward the eye until it lies in
     // front of the snap plane (a bounded number of steps when seen edge-on).
-    const std::string text = Format("%.4f", m_Drag.fLabelValue1) + ", " + Format("%.4f", m_Drag.fLabelValue2);
+    const std::string text = xgm::AbstractUI::FormatInCLocale("%.4f", m_Drag.fLabelValue1) + ", " +
+                             xgm::AbstractUI::FormatInCLocale("%.4f", m_Drag.fLabelValue2);
     const float h = H / 4.0f;
     const Vector3f vToEye = billboard.GetAxis(2);
     xgm::Frame3f labelFrame = Moved(billboard, billboard.GetAxis(0) * (H / 2.0f) + billboard.GetAxis(1) * (H / 2.0f) +
@@ -303,7 +297,8 @@ void TransformManipWidget::AppendUniformScaleDisplay(float H, float f, float g, 
                                           fTick, kSizeAtOne, false);
     }
     for (int i = 0; i < 3; ++i) {
-        AppendSizeLabel(Format("%.4f", m_Drag.vCurrentSize[i]), H / 4.0f, i, 1.5f * f + g, billboard, kBlack);
+        AppendSizeLabel(xgm::AbstractUI::FormatInCLocale("%.4f", m_Drag.vCurrentSize[i]), H / 4.0f, i, 1.5f * f + g,
+                        billboard, kBlack);
     }
 }
 
@@ -344,7 +339,8 @@ void TransformManipWidget::AppendScaleSnapDisplay(float H, float f, float g, con
                                       fTick, kSizeDark, true);
     m_Geometry.AppendAxisWithEndTicks(billboard, m_Drag.vDragAxis, billboard,
                                       m_Drag.vSizeAtScaleOne[0] / fUnit / 2.0f, fTick, kSizeAtOne, false);
-    AppendSizeLabel(Format("%.4f", m_Drag.vCurrentSize[0]), H / 4.0f, i, 3.0f * f + g, billboard, kSizeDark);
+    AppendSizeLabel(xgm::AbstractUI::FormatInCLocale("%.4f", m_Drag.vCurrentSize[0]), H / 4.0f, i, 3.0f * f + g,
+                    billboard, kSizeDark);
 }
 
 void TransformManipWidget::AppendArcs(float H, const Vector3f& vView)
@@ -396,7 +392,7 @@ void TransformManipWidget::AppendRotationDisplay(float H, const xgm::Frame3f& bi
     // The angle label moves outward until its box, cast from the eye onto the
     // rotation plane, clears the protractor (bounded when the plane is edge-on).
     const float h = H / 4.0f;
-    const std::string text = Format("%.2f^", m_Drag.fCurrentAngle * 180.0f / kPi);
+    const std::string text = xgm::AbstractUI::FormatInCLocale("%.2f^", m_Drag.fCurrentAngle * 180.0f / kPi);
     const float fWidth = xgm::GeometrySet::MeasureText(text, h);
     const Vector3f n = plane.GetAxis(2);
     float fDistance = 1.15f * Q;

@@ -5,9 +5,8 @@
 
 #include "qtui/dialogs/detail/MarketplaceJson.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace kelGA {
 
@@ -42,15 +41,21 @@ QString NumberText(const Json& value)
     if (value.is_number_integer()) {
         return QString::fromStdString(value.dump());
     }
+    // std::to_chars and std::from_chars are printf's %.*g and strtod in the
+    // C locale, whatever locale the program runs under.
     const double d = value.get<double>();
     char sText[40];
+    std::size_t nLength = 0;
     for (int nDigits = 1; nDigits <= 17; ++nDigits) {
-        std::snprintf(sText, sizeof(sText), "%.*g", nDigits, d);
-        if (std::strtod(sText, nullptr) == d) {
+        nLength = static_cast<std::size_t>(
+            std::to_chars(sText, sText + sizeof(sText), d, std::chars_format::general, nDigits).ptr - sText);
+        double dRead = 0.0;
+        std::from_chars(sText, sText + nLength, dRead);
+        if (dRead == d) {
             break;
         }
     }
-    return QString::fromLatin1(sText);
+    return QString::fromLatin1(sText, static_cast<int>(nLength));
 }
 
 }  // namespace

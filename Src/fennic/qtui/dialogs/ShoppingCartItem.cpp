@@ -1,6 +1,8 @@
 #include "qtui/dialogs/ShoppingCartItem.h"
 
 #include <QDoubleSpinBox>
+
+#include "qtui/widgets/TypedNumbers.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -162,7 +164,7 @@ void ShoppingCartItem::BuildForm()
     mUnitPriceLabel = CartRowPrice("mUnitPriceLabel");
     pRow->addWidget(mUnitPriceLabel);
 
-    mQuantitySpinner = new QDoubleSpinBox;
+    mQuantitySpinner = new QTypedDoubleSpinBox;
     mQuantitySpinner->setObjectName(QStringLiteral("mQuantitySpinner"));
     mQuantitySpinner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     mQuantitySpinner->setMinimumWidth(50);

@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+
+#include "qtui/widgets/TypedNumbers.h"
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -133,10 +135,10 @@ void fcPrinterConfigDialog::BuildForm()
     m_Fields.pTechnology = WithObjectName(new QComboBox(pTop), "printerTechCombobox");
     m_Fields.pOrigin = WithObjectName(new QComboBox(pTop), "printerOriginCombobox");
     m_Fields.pUnits = WithObjectName(new QComboBox(pParams), "unitsCombobox");
-    m_Fields.pDepth = WithObjectName(new QDoubleSpinBox(pParams), "depthSpinner");
-    m_Fields.pWidth = WithObjectName(new QDoubleSpinBox(pParams), "widthSpinner");
-    m_Fields.pHeight = WithObjectName(new QDoubleSpinBox(pParams), "heightSpinner");
-    m_Fields.pThickness = WithObjectName(new QDoubleSpinBox(pParams), "thicknessSpinner");
+    m_Fields.pDepth = WithObjectName(new QTypedDoubleSpinBox(pParams), "depthSpinner");
+    m_Fields.pWidth = WithObjectName(new QTypedDoubleSpinBox(pParams), "widthSpinner");
+    m_Fields.pHeight = WithObjectName(new QTypedDoubleSpinBox(pParams), "heightSpinner");
+    m_Fields.pThickness = WithObjectName(new QTypedDoubleSpinBox(pParams), "thicknessSpinner");
     const struct
     {
         QGridLayout* pLayout;

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+
+#include "qtui/widgets/TypedNumbers.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -155,10 +157,10 @@ void fcPrinterConfigDialog2::BuildForm()
     pRightGrid->addWidget(pParamsLabel, 0, 0);
     m_Fields.pOrigin = WithObjectName(new QComboBox(pRight), "printerOriginCombobox");
     m_Fields.pUnits = WithObjectName(new QComboBox(pRight), "unitsCombobox");
-    m_Fields.pWidth = WithObjectName(new QDoubleSpinBox(pRight), "widthSpinner");
-    m_Fields.pDepth = WithObjectName(new QDoubleSpinBox(pRight), "depthSpinner");
-    m_Fields.pHeight = WithObjectName(new QDoubleSpinBox(pRight), "heightSpinner");
-    m_Fields.pThickness = WithObjectName(new QDoubleSpinBox(pRight), "thicknessSpinner");
+    m_Fields.pWidth = WithObjectName(new QTypedDoubleSpinBox(pRight), "widthSpinner");
+    m_Fields.pDepth = WithObjectName(new QTypedDoubleSpinBox(pRight), "depthSpinner");
+    m_Fields.pHeight = WithObjectName(new QTypedDoubleSpinBox(pRight), "heightSpinner");
+    m_Fields.pThickness = WithObjectName(new QTypedDoubleSpinBox(pRight), "thicknessSpinner");
     const struct
     {
         const char* pName;

@@ -1,10 +1,9 @@
 #include "qtui/printpanel/PRXWallThicknessEntry.h"
 
-#include <QLocale>
-
 #include <cmath>
 
 #include "mesh/core/LengthUnits.h"
+#include "qtui/widgets/TypedNumbers.h"
 
 namespace prx {
 
@@ -17,7 +16,7 @@ QString FormatWallThickness(double dAmount) { return QString::asprintf("%05.2f",
 std::optional<double> ParseWallThickness(const QString& sText)
 {
     bool bNumber = false;
-    const double dAmount = QLocale::c().toDouble(sText.trimmed(), &bNumber);
+    const double dAmount = fc::ReadTypedDouble(sText.trimmed(), &bNumber);
     if (!bNumber || !std::isfinite(dAmount) || dAmount <= 0.0) {
         return std::nullopt;
     }

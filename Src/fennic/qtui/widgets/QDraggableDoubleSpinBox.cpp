@@ -7,7 +7,7 @@
 
 #include "sys/UIStyle.h"
 
-QDraggableDoubleSpinBox::QDraggableDoubleSpinBox(QWidget* pParent) : QDoubleSpinBox(pParent)
+QDraggableDoubleSpinBox::QDraggableDoubleSpinBox(QWidget* pParent) : QTypedDoubleSpinBox(pParent)
 {
     setFont(UIStyle::GetInstance()->GetSmallFont());
     setAttribute(Qt::WA_MacShowFocusRect, false);

@@ -6,10 +6,10 @@
 // editingFinished(). onFocusIn() and onFocusOut() announce focus changes
 // before the default handling.
 
-#include <QDoubleSpinBox>
+#include "qtui/widgets/TypedNumbers.h"
 #include <QPoint>
 
-class QDraggableDoubleSpinBox : public QDoubleSpinBox
+class QDraggableDoubleSpinBox : public QTypedDoubleSpinBox
 {
     Q_OBJECT
 

@@ -1,14 +1,13 @@
 #include "qtui/widgets/QNumericLineEditWithLabel.h"
 
 #include "qtui/widgets/QSliderBarLineEdit.h"
+#include "qtui/widgets/TypedNumbers.h"
 #include "sys/UIStyle.h"
 
 #include "geometry/VectorUtil.h"
 
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -176,22 +175,24 @@ void QNumericLineEditWithLabel::onLineEditFocusOut()
 
 void QNumericLineEditWithLabel::onLineEditUpdateValue()
 {
+    // The user's decimal separator counts as the point of the partial entries.
     QString sText = m_pLineEdit->text();
-    if (sText.isEmpty() || sText == QLatin1String("-") || sText == QLatin1String(".") ||
-        sText == QLatin1String("-.")) {
+    const QString sPoint = fc::TypedNumberWithPoint(sText);
+    if (sPoint.isEmpty() || sPoint == QLatin1String("-") || sPoint == QLatin1String(".") ||
+        sPoint == QLatin1String("-.")) {
         m_pLineEdit->setText(DisplayText(m_fValue));
         return;
     }
-    if (sText == QLatin1String("0.") || sText == QLatin1String("-0") || sText == QLatin1String("-0.")) {
+    if (sPoint == QLatin1String("0.") || sPoint == QLatin1String("-0") || sPoint == QLatin1String("-0.")) {
         sText = QStringLiteral("0");
     }
     double fTyped = 0.0;
     if (m_nValueType == 1) {
         const int nLow = static_cast<int>(std::trunc(m_fAcceptedMin));
         const int nHigh = static_cast<int>(std::trunc(m_fAcceptedMax));
-        fTyped = static_cast<double>(std::max(nLow, std::min(sText.toInt(nullptr, 10), nHigh)));
+        fTyped = static_cast<double>(std::max(nLow, std::min(fc::ReadTypedInt(sText), nHigh)));
     } else {
-        fTyped = std::max(m_fAcceptedMin, std::min(sText.toDouble(), m_fAcceptedMax));
+        fTyped = std::max(m_fAcceptedMin, std::min(fc::ReadTypedDouble(sText), m_fAcceptedMax));
     }
     setValue(fTyped);
     // A clamped entry at the value it already had would otherwise keep
@@ -208,10 +209,10 @@ void QNumericLineEditWithLabel::rebuildValidator()
     }
     QValidator* pValidator = nullptr;
     if (m_nValueType == 1) {
-        pValidator = new QIntValidator(static_cast<int>(std::trunc(m_fAcceptedMin)),
-                                       static_cast<int>(std::trunc(m_fAcceptedMax)), this);
+        pValidator = new fc::TypedIntValidator(static_cast<int>(std::trunc(m_fAcceptedMin)),
+                                               static_cast<int>(std::trunc(m_fAcceptedMax)), this);
     } else {
-        pValidator = new QDoubleValidator(m_fAcceptedMin, m_fAcceptedMax, 4, this);
+        pValidator = new fc::TypedDoubleValidator(m_fAcceptedMin, m_fAcceptedMax, 4, this);
     }
     const QValidator* pOld = m_pLineEdit->validator();
     m_pLineEdit->setValidator(pValidator);

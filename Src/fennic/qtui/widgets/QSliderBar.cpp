@@ -1,14 +1,13 @@
 #include "qtui/widgets/QSliderBar.h"
 
 #include "qtui/widgets/QSliderBarLineEdit.h"
+#include "qtui/widgets/TypedNumbers.h"
 #include "sys/UIStyle.h"
 
 #include "geometry/VectorUtil.h"
 
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
@@ -53,10 +52,11 @@ const char* const EntryStyle =
 // Halves away from zero.
 double RoundHalfAway(double x) { return x > 0.0 ? std::floor(x + 0.5) : std::ceil(x - 0.5); }
 
+// The user's decimal separator counts as the point of the partial entries.
 bool IsIncompleteNumber(const QString& sText)
 {
     static const QStringList Incomplete = {"-", ".", "-.", "0.", "-0.", "-0"};
-    return Incomplete.contains(sText);
+    return Incomplete.contains(fc::TypedNumberWithPoint(sText));
 }
 
 }  // namespace
@@ -292,10 +292,10 @@ void QSliderBar::SetValueFromText(const QString& sText)
     double fInternal = 0.0;
     if (m_nValueType == 2) {
         const double fScale = static_cast<double>(m_fUnitsScale);
-        const double y = std::max(m_fVisibleMin * fScale, std::min(sText.toDouble(), m_fVisibleMax * fScale));
+        const double y = std::max(m_fVisibleMin * fScale, std::min(fc::ReadTypedDouble(sText), m_fVisibleMax * fScale));
         fInternal = m_pMapping->ToSlider(y / fScale);
     } else {
-        const int m = sText.toInt(nullptr, 10);  // not a whole number: 0
+        const int m = fc::ReadTypedInt(sText);  // not a whole number: 0
         if (m_nValueType == 0) {
             const float w = static_cast<float>(m_fVisibleMin) + static_cast<float>(m) / 100.0f * fVisibleSpan;
             fInternal = m_pMapping->ToSlider(static_cast<float>(m_pMapping->ToValue(w)));
@@ -318,17 +318,17 @@ void QSliderBar::UpdateValidator()
     QValidator* pValidator = nullptr;
     switch (m_nValueType) {
     case 1:
-        pValidator = new QIntValidator(-50, 50, this);
+        pValidator = new fc::TypedIntValidator(-50, 50, this);
         break;
     case 2:
-        pValidator = new QDoubleValidator(m_fVisibleMin, m_fVisibleMax, 4, this);
+        pValidator = new fc::TypedDoubleValidator(m_fVisibleMin, m_fVisibleMax, 4, this);
         break;
     case 3:
-        pValidator = new QIntValidator(static_cast<int>(std::trunc(m_fVisibleMin)),
-                                       static_cast<int>(std::trunc(m_fVisibleMax)), this);
+        pValidator = new fc::TypedIntValidator(static_cast<int>(std::trunc(m_fVisibleMin)),
+                                               static_cast<int>(std::trunc(m_fVisibleMax)), this);
         break;
     default:
-        pValidator = new QIntValidator(0, 100, this);
+        pValidator = new fc::TypedIntValidator(0, 100, this);
         break;
     }
     const QValidator* pOld = m_pLineEdit->validator();

@@ -1,5 +1,6 @@
 #include "fab/io/mesh_io.h"
 
+#include "quill/ClassicLocale.h"
 #include "quill/OpenMeshPrelude.h"
 #include <OpenMesh/Core/IO/MeshIO.hh>
 #include <sys/stat.h>
@@ -170,8 +171,7 @@ void check_declared_counts(const std::string& name, const std::string& ext, uint
         throw std::runtime_error(
             quill::format_helper("error reading file %s: %s", name.c_str(), what.c_str()));
     };
-    std::string lower = ext;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = quill::ascii_lower(ext);
     if (lower == "ply") {
         check_ply_header(in, bytes, refuse);
     } else if (lower == "off") {
@@ -182,14 +182,12 @@ void check_declared_counts(const std::string& name, const std::string& ext, uint
 
 std::string upper(std::string text)
 {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
+    return quill::ascii_upper(std::move(text));
 }
 
 std::string lowered(std::string text)
 {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    return quill::ascii_lower(std::move(text));
 }
 
 /// Whether OpenMesh has a reader for files of the suffix (".obj").
@@ -202,9 +200,7 @@ bool is_openmesh_suffix(const std::string& suffix)
 
 bool is_obj(const std::string& name)
 {
-    std::string lower = extension(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower == "obj";
+    return lowered(extension(name)) == "obj";
 }
 
 /// The material files an OBJ file's "mtllib" lines name, each as its line
@@ -213,9 +209,8 @@ bool is_obj(const std::string& name)
 std::vector<std::string> material_file_names(const std::string& name)
 {
     std::vector<std::string> names;
-    std::string lower = extension(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower != "obj") return names;
+    if (lowered(extension(name)) != "obj")
+        return names;
     std::ifstream in(name, std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {

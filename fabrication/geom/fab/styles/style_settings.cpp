@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fab/common/prop_manager.h"
+#include "quill/ClassicLocale.h"
 #include "quill/Format.h"
 
 namespace quillfab {
@@ -84,10 +85,12 @@ std::string value_text(const prop_manager& props, const base_prop& prop)
     return std::string("(a ") + prop.type_name() + ")";
 }
 
-// A number the way the argument reader reads it: the whole text one number.
+// A number the way the argument reader reads it: the whole text one number,
+// in the C locale.
 template <class T>
 bool read_number(const std::string& text, T& value)
 {
+    const quill::classic_locale_scope classic;
     const char* begin = text.c_str();
     char* end = nullptr;
     const double v = std::strtod(begin, &end);

@@ -1,5 +1,6 @@
 #include "quill/model/LoadAssemblies.h"
 
+#include "quill/ClassicLocale.h"
 #include "quill/model/Assembly.h"
 #include "quill/model/Print3dObject.h"
 #include "quill/model/PrintInfo.h"
@@ -17,7 +18,6 @@
 
 #include "fab/io/mesh_io.h"
 
-#include <locale>
 #include <sstream>
 
 namespace quill {
@@ -35,9 +35,7 @@ std::string stem(const std::string& file_name)
 
 std::string lower(std::string text)
 {
-    const std::locale locale;
-    for (char& c : text) c = std::tolower(c, locale);
-    return text;
+    return ascii_lower(std::move(text));
 }
 
 Ref<Print3dObject> object_of(const Ref<TriMesh>& mesh)

@@ -1,5 +1,6 @@
 #include "quill/output/SaveTray.h"
 
+#include "quill/ClassicLocale.h"
 #include "quill/model/Assembly.h"
 #include "quill/output/ObjetJob.h"
 #include "quill/output/PendingFile.h"
@@ -17,7 +18,6 @@
 #include "quill/Path.h"
 
 #include <algorithm>
-#include <cctype>
 #include <stdexcept>
 
 namespace quill {
@@ -28,8 +28,7 @@ using Vec3 = Vector<double, 3>;
 
 std::string lower(std::string text)
 {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+    return ascii_lower(std::move(text));
 }
 
 Ref<TriMesh> mesh_of(const Print3dObject& object)

@@ -5,6 +5,7 @@
 
 #include "quill/amf_format/Color.h"
 #include "quill/amf_format/Texture.h"
+#include "quill/ClassicLocale.h"
 #include "quill/Error.h"
 #include "quill/Format.h"
 
@@ -168,6 +169,9 @@ Ref<AMFMaterials> materials_from_json(const json& array)
 
 json materials_to_json(const AMFMaterials& table)
 {
+    // The metadata numbers are written in the C locale (format_helper); they
+    // are read back in it too, whatever locale the program runs under.
+    const classic_locale_scope classic;
     json array = json::array();
     for (const auto& entry : table) {
         const AMFMaterial& m = *entry.second;

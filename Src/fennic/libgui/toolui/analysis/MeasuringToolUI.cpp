@@ -1,7 +1,5 @@
 #include "libgui/toolui/analysis/MeasuringToolUI.h"
 
-#include <cstdio>
-
 #include "AnalysisTools/MeasuringTool.h"
 #include "Core/ToolManager.h"
 #include "SceneGraph/Camera.h"
@@ -15,6 +13,7 @@
 #include "libgui/toolui/analysis/MeasuringToolUIDimensionSource.h"
 #include "libgui/widgets/DimensionManipWidget.h"
 #include "libgui/widgets/WidgetSet.h"
+#include "sys/AbstractUI.h"
 
 namespace fc {
 
@@ -220,26 +219,28 @@ std::string MeasuringToolUI::GetCopyText()
     if (m_pTool == nullptr || !m_pTool->HasMeasurement()) {
         return std::string();
     }
+    // The clipboard's numbers are for other programs: a point in every locale.
     const std::shared_ptr<ToolManager> pManager = GetToolManager();
-    char buffer[256] = {0};
     const int nMode = m_pTool->GetMeasureMode();
     if (nMode >= MeasuringTool::MinInterior && nMode <= MeasuringTool::PointToPoint) {
         const double fScale = pManager != nullptr ? pManager->GetWorldToSceneScale() : 1.0;
-        std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(m_pTool->GetMeasurement()) / fScale);
-    } else if (nMode == MeasuringTool::PointCoord) {
+        return xgm::AbstractUI::FormatInCLocale("%f", static_cast<double>(m_pTool->GetMeasurement()) / fScale);
+    }
+    if (nMode == MeasuringTool::PointCoord) {
         Wm4::Vector3f p = m_pTool->GetPointCoordinate();
         if (pManager != nullptr) {
             p = pManager->CreateCoordinateXForm()->UnmapPoint(p);
         }
-        std::snprintf(buffer, sizeof(buffer), "%f %f %f", static_cast<double>(p[0]), static_cast<double>(p[1]),
-                      static_cast<double>(p[2]));
-    } else if (nMode == MeasuringTool::FitCylinder) {
+        return xgm::AbstractUI::FormatInCLocale("%f %f %f", static_cast<double>(p[0]), static_cast<double>(p[1]),
+                                                static_cast<double>(p[2]));
+    }
+    if (nMode == MeasuringTool::FitCylinder) {
         // The radius is a length like the others: the label shows it in world
         // units, so the copy does too.
         const double fScale = pManager != nullptr ? pManager->GetWorldToSceneScale() : 1.0;
-        std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(m_pTool->GetMeasurement()) / fScale);
+        return xgm::AbstractUI::FormatInCLocale("%f", static_cast<double>(m_pTool->GetMeasurement()) / fScale);
     }
-    return std::string(buffer);
+    return std::string();
 }
 
 InteractionResult MeasuringToolUI::OnCopy(const std::shared_ptr<GenericClipboard>& pClipboard)

@@ -32,6 +32,7 @@
 
 #include "FennicTestUtil.h"
 #include "LazyTestApplication.h"
+#include "LocaleTestUtil.h"
 #include "LocalHttpServer.h"
 #include "platform/DebugOutput.h"
 #include "qtui/dialogs/QMarketplaceManager.h"
@@ -678,5 +679,38 @@ TEST(MarketplaceJson, ValuesArraysAndSearchesAsOneTable)
                   QString());
     }
 }
+
+// The numbers of a reply are text with a point under every locale the
+// program may run under, so that an array's members stay apart.
+class MarketplaceJsonUnderLocale : public ::testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_Locale.Set(GetParam(), false)) {
+            GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
+        }
+    }
+
+    fc::test::ScopedTestLocale m_Locale;
+};
+
+TEST_P(MarketplaceJsonUnderLocale, NumbersHaveAPoint)
+{
+    const QString sReply = QStringLiteral(R"({"A":{"F":1.5,"G":-0.25,"H":0.1,"E":1.5e-7,"L":[1.5,2.25,3],"I":7}})");
+    struct Case
+    {
+        const char* pPath;
+        const char* pText;
+    };
+    const Case vValues[] = {{"A.F", "1.5"},     {"A.G", "-0.25"},      {"A.H", "0.1"},
+                            {"A.E", "1.5e-07"}, {"A.L", "1.5,2.25,3"}, {"A.I", "7"}};
+    for (const Case& c : vValues) {
+        EXPECT_EQ(QMarketplaceManager::GetJsonValue(sReply, QLatin1String(c.pPath)), QLatin1String(c.pText)) << c.pPath;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MarketplaceJsonUnderLocale,
+                         ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8", "C.UTF-8"));
 
 }  // namespace

@@ -6,7 +6,8 @@
 // the clipboard; Ctrl+left picks the second point of PointToPoint and
 // PointCoord copies three numbers. Beside it, with the tool running: the
 // keys, the presses a UI leaves alone, the stored modes, and the bar's lists,
-// hover switching, fading and darkening.
+// hover switching, fading and darkening. Under comma-decimal locales the
+// copied numbers and the label still have a point.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGLWidget>
+#include <QLocale>
 #include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,6 +32,7 @@
 #include "Core/ToolManager.h"
 #include "Core/ToolTypeIds.h"
 #include "EventualAssert.h"
+#include "LocaleTestUtil.h"
 #include "SceneGraph/Camera.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
@@ -546,5 +549,66 @@ TEST_F(MeasuringWindowTest, BarListsHoverFadeAndDarkening)
     EXPECT_EQ(pTool->GetMeasureMode(), M::PointCoord);
     m_pManager->CancelActiveTool();
 }
+
+// The copy is for other programs and the label stands beside the panels'
+// numbers: both have a point under every locale the program may run under.
+class MeasuringCopyUnderLocale : public MeasuringWindowTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        MeasuringWindowTest::SetUp();
+        if (!m_Locale.Set(GetParam(), false)) {
+            GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
+        }
+    }
+    void TearDown() override
+    {
+        m_Locale.Restore();
+        MeasuringWindowTest::TearDown();
+    }
+
+    fc::test::ScopedTestLocale m_Locale;
+};
+
+TEST_P(MeasuringCopyUnderLocale, TheCopiedNumbersAndTheLabelHaveAPoint)
+{
+    REQUIRE_DISPLAY();
+    Prepare();
+    auto pTool = StartByKey();
+    ASSERT_NE(pTool, nullptr);
+    auto pUI = ActiveUI(pTool);
+    ASSERT_NE(pUI, nullptr);
+
+    pTool->SetMeasureMode(M::PointToPoint);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, PixelOf(Vector3f(0, -3, 2)));
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::ControlModifier, PixelOf(Vector3f(0, -3, 8)));
+    ASSERT_TRUE(pTool->HasMeasurement());
+    const QString sCopy = Copied();
+    EXPECT_FALSE(sCopy.contains(QLatin1Char(','))) << sCopy.toStdString();
+    bool bNumber = false;
+    EXPECT_NEAR(QLocale::c().toDouble(sCopy, &bNumber), pTool->GetMeasurement(), 1e-5) << sCopy.toStdString();
+    EXPECT_TRUE(bNumber) << sCopy.toStdString();
+    ReadViewFrame();
+    const auto& vLabels = pUI->GetDimensionWidget()->GetOverlay().GetLabels();
+    ASSERT_FALSE(vLabels.empty());
+    const QString sLabel = QString::fromStdString(vLabels.front().text);
+    EXPECT_NEAR(QLocale::c().toDouble(sLabel, &bNumber), QLocale::c().toDouble(sCopy), 1e-5) << sLabel.toStdString();
+    EXPECT_TRUE(bNumber) << "the label " << sLabel.toStdString();
+
+    pTool->SetMeasureMode(M::PointCoord);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, Qt::NoModifier, PixelOf(Vector3f(0, -3, 5)));
+    const QStringList parts = Copied().split(QLatin1Char(' '));
+    ASSERT_EQ(parts.size(), 3);
+    const Vector3f p = pTool->GetPointCoordinate();
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(QLocale::c().toDouble(parts[k], &bNumber), p[k], 1e-5) << parts[k].toStdString();
+        EXPECT_TRUE(bNumber) << parts[k].toStdString();
+    }
+    m_pManager->CancelActiveTool();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, MeasuringCopyUnderLocale,
+                         ::testing::Values("de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR.UTF-8", "C.UTF-8"));
 
 }  // namespace

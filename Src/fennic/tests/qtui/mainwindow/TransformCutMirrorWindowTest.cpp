@@ -10,6 +10,8 @@
 // the sphere back byte for byte; on a 12-triangle box as CAD programs export
 // it, Accept gives the closed box of twice the kept part, drawn on both
 // sides of the plane, Ctrl+Z the box back exactly and Ctrl+Y the result.
+// Typed decimals: under a comma-decimal locale, a distance typed into
+// Translate X with the user's comma or with a point moves the box by it.
 // Unwrap: the Edit palette's row on a six-group box, Accept adds six flat
 // objects drawn to the right of the box (seen from above), the box itself
 // unchanged; one Ctrl+Z removes them all.
@@ -18,7 +20,9 @@
 
 #include <QApplication>
 #include <QGLWidget>
+#include <QGraphicsProxyWidget>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -40,6 +44,7 @@
 #include "EditTools/UnwrapTool.h"
 #include "SceneGraph/MeshSO.h"
 #include "SceneGraph/Scene.h"
+#include "LocaleTestUtil.h"
 #include "ShellTestKit.h"
 #include "WindowTestSupport.h"
 #include "libgui/contexts/SceneUIContext.h"
@@ -56,6 +61,7 @@
 #include "qtui/view/GraphicsViewScene3D.h"
 #include "qtui/view/SinglePaneGraphicsView.h"
 #include "qtui/widgets/QCustomCombobox.h"
+#include "qtui/widgets/QNumericLineEditWithLabel.h"
 #include "sys/Config.h"
 
 namespace {
@@ -114,6 +120,14 @@ protected:
     }
 
     const xgm::VFTriangleMesh& Mesh() const { return *m_pObject->GetSurface()->GetMesh(); }
+    std::vector<Vector3f> Positions() const
+    {
+        std::vector<Vector3f> vPositions;
+        for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
+            vPositions.push_back(Mesh().GetVertexRef(*it));
+        }
+        return vPositions;
+    }
     std::shared_ptr<xgm::Camera> Camera() const { return m_pWindow->GetGraphicsViewScene()->GetCamera(); }
     QWidget* Viewport() const { return m_pWindow->GetGraphicsView()->viewport(); }
     std::string State() const { return fc::test::SceneState(*m_pScene); }
@@ -221,10 +235,7 @@ TEST_F(TransformCutMirrorWindowTest, TDragOfTheXArrowAcceptMovesTheCubeAndCtrlZP
     Prepare(fc::test::MakeBoxObject(Vector3f(-5, -5, -5), Vector3f(5, 5, 5)));
     const std::string sBefore = State();
     const std::string sFrameBefore = FrameText();
-    std::vector<Vector3f> vBefore;
-    for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it) {
-        vBefore.push_back(Mesh().GetVertexRef(*it));
-    }
+    const std::vector<Vector3f> vBefore = Positions();
 
     QTest::keyClick(Window(), Qt::Key_T);
     const auto pTool = std::dynamic_pointer_cast<fc::TransformSOTool>(m_pManager->GetActiveTool());
@@ -532,5 +543,122 @@ TEST_F(TransformCutMirrorWindowTest, UnwrapOnASixGroupBoxAddsSixFlatPiecesRightO
     EXPECT_EQ(State(), sBefore);
     EXPECT_LE(countRightOfBox(), nEmpty + 10);
 }
+
+// A decimal typed into Translate X as users of each locale type it.
+struct TypedTranslateCase
+{
+    const char* pLocale;  // the process locale and Qt's default locale
+    const char* pTyped;
+    float fMoved;  // what the box moves by
+};
+
+void PrintTo(const TypedTranslateCase& c, std::ostream* pOut)
+{
+    *pOut << c.pLocale << " '" << c.pTyped << "'";
+}
+
+class TransformTypedDecimalWindowTest :
+    public TransformCutMirrorWindowTest,
+    public ::testing::WithParamInterface<TypedTranslateCase>
+{
+protected:
+    void SetUp() override
+    {
+        TransformCutMirrorWindowTest::SetUp();
+        if (!m_Locale.Set(GetParam().pLocale, true)) {
+            GTEST_SKIP() << "the " << GetParam().pLocale << " locale is not installed (scripts/setup.sh makes it)";
+        }
+    }
+    void TearDown() override
+    {
+        m_Locale.Restore();
+        TransformCutMirrorWindowTest::TearDown();
+    }
+
+    // Gives the row's entry the focus as a click on it does, types the text
+    // over what it shows and presses Return, as the user does.
+    void TypeInto(QNumericLineEditWithLabel* pRow, const QString& sText)
+    {
+        QLineEdit* pEdit = pRow->findChild<QLineEdit*>();
+        ASSERT_NE(pEdit, nullptr);
+        QApplication::setActiveWindow(Window());
+        Window()->GetGraphicsView()->setFocus(Qt::MouseFocusReason);
+        QWidget* pTop = pEdit;
+        while (pTop->parentWidget() != nullptr && pTop->graphicsProxyWidget() == nullptr) {
+            pTop = pTop->parentWidget();
+        }
+        if (QGraphicsProxyWidget* pProxy = pTop->graphicsProxyWidget()) {
+            pProxy->setFocus(Qt::MouseFocusReason);
+        }
+        pEdit->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(pEdit->hasFocus());
+        pEdit->selectAll();
+        QTest::keyClicks(pEdit, sText);
+        EXPECT_EQ(pEdit->text(), sText) << "the field takes every key";
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    fc::test::ScopedTestLocale m_Locale;
+};
+
+TEST_P(TransformTypedDecimalWindowTest, ADecimalTypedIntoTranslateXMovesTheBoxByIt)
+{
+    REQUIRE_DISPLAY();
+    const TypedTranslateCase& c = GetParam();
+    Prepare(fc::test::MakeBoxObject(Vector3f(-5, -5, -5), Vector3f(5, 5, 5)));
+    const std::vector<Vector3f> vBefore = Positions();
+
+    QTest::keyClick(Window(), Qt::Key_T);
+    const auto pTool = std::dynamic_pointer_cast<fc::TransformSOTool>(m_pManager->GetActiveTool());
+    ASSERT_NE(pTool, nullptr);
+    Draw();
+    // The panel may be rebuilt after a commit: the row is looked up afresh.
+    const auto row = [] {
+        QWidget* pSection = fc::UIManager::GetInstance()->GetToolPropertiesWidget();
+        return pSection != nullptr ? pSection->findChild<QNumericLineEditWithLabel*>(QStringLiteral("Translate X"))
+                                   : nullptr;
+    };
+    ASSERT_NE(row(), nullptr);
+    const double fStartX = row()->value();
+
+    TypeInto(row(), QString::fromLatin1(c.pTyped));
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_EQ(m_pManager->GetActiveTool(), pTool) << "Return commits the field, the tool stays";
+    ASSERT_NE(row(), nullptr);
+    EXPECT_NEAR(row()->value(), fStartX + c.fMoved, 1e-6);
+    // What the field shows then reads back as the same value.
+    const QString sShown = row()->findChild<QLineEdit*>()->text();
+    TypeInto(row(), sShown);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_NE(row(), nullptr);
+    EXPECT_NEAR(row()->value(), fStartX + c.fMoved, 1e-6) << "the shown " << sShown.toStdString();
+
+    Window()->OnAccept();
+    Draw();
+    EXPECT_NE(m_pManager->GetActiveTool(), pTool);
+    size_t k = 0;
+    for (auto it = Mesh().VerticesBegin(); it != Mesh().VerticesEnd(); ++it, ++k) {
+        const Vector3f& p = Mesh().GetVertexRef(*it);
+        EXPECT_NEAR(p.X(), vBefore[k].X() + c.fMoved, 1e-4f);
+        EXPECT_EQ(p.Y(), vBefore[k].Y());
+        EXPECT_EQ(p.Z(), vBefore[k].Z());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, TransformTypedDecimalWindowTest,
+                         ::testing::Values(TypedTranslateCase{"de_DE.UTF-8", "3,75", 3.75f},
+                                           TypedTranslateCase{"de_DE.UTF-8", "3.75", 3.75f},
+                                           // A point is always the decimal point, never a thousands one.
+                                           TypedTranslateCase{"de_DE.UTF-8", "1.000", 1.0f},
+                                           TypedTranslateCase{"de_DE.UTF-8", "-1,5", -1.5f},
+                                           TypedTranslateCase{"fr_FR.UTF-8", "2,25", 2.25f},
+                                           TypedTranslateCase{"tr_TR.UTF-8", "0.5", 0.5f},
+                                           TypedTranslateCase{"C.UTF-8", "3.75", 3.75f}));
 
 }  // namespace
