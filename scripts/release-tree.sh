@@ -6,6 +6,8 @@
 # program stop building while every test passed. Arguments go to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/clone-path.sh
+check_clone_path release
 
 BUILD=build/release
 CXX_COMPILER=clang++-14

@@ -20,6 +20,8 @@
 # so that two runs of the pass try the same inputs as far as each gets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/clone-path.sh
+check_clone_path test
 
 JOBS=${FENNIC_JOBS:-$(nproc)}
 FUZZ_SECONDS=${FENNIC_FUZZ_SECONDS:-5}

@@ -380,7 +380,7 @@ TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
         for (const std::vector<std::string>& style : styles) {
             SCOPED_TRACE(std::string(c.label) + ", " + style[0]);
             const std::string script =
-                programs.WriteProgram(c.program, "#!/bin/sh\n: > '" + ran + "'\n" + c.body + "\n");
+                programs.WriteProgram(c.program, "#!/bin/sh\n: > " + testsupport::ShellQuoted(ran) + "\n" + c.body + "\n");
             ASSERT_FALSE(script.empty()) << programs.Error();
             ::unlink(ran.c_str());
             ::setenv("PATH", (programs.Path() + ":" + old_path).c_str(), 1);

@@ -35,6 +35,18 @@ std::string WhyNotStartable(const std::string& sPath)
     return sPath + " cannot be started: " + std::strerror(errno);
 }
 
+std::string ShellQuoted(const std::string& sText)
+{
+    std::string sQuoted = "'";
+    for (char c : sText) {
+        if (c == '\'')
+            sQuoted += "'\\''";
+        else
+            sQuoted += c;
+    }
+    return sQuoted + "'";
+}
+
 ProgramFolder::ProgramFolder(const std::string& sName)
 {
     const std::string sBase = FENNIC_TEST_PROGRAMS_DIR;

@@ -22,6 +22,11 @@ namespace testsupport {
 // Empty when the file can be started from where it is; else why not.
 std::string WhyNotStartable(const std::string& sPath);
 
+// TEXT (a path, say) as one word of a POSIX shell's command, in single
+// quotes, an inner quote as '\''; for the scripts tests write, whose paths may
+// hold any character a folder's name can.
+std::string ShellQuoted(const std::string& sText);
+
 class ProgramFolder
 {
 public:
