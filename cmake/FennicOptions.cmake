@@ -28,6 +28,18 @@ endif()
 # wherever the tree is moved or reached through a link.
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 
+# fennic_build_relative(VAR PATH): PATH relative to where the build folder
+# really is (build/ may be a link to another folder), for a command that runs
+# there (compiles, links, the rules' commands). The path then names no folder
+# of the clone, whose path may hold characters that some options cannot carry
+# (CMake escapes a `$` in a link option twice).
+function(fennic_build_relative out path)
+  file(REAL_PATH "${CMAKE_BINARY_DIR}" build)
+  file(REAL_PATH "${path}" real)
+  file(RELATIVE_PATH relative "${build}" "${real}")
+  set(${out} "${relative}" PARENT_SCOPE)
+endfunction()
+
 # Qt 5 wants every object that uses it built as position-independent code
 # (-fPIC; -fPIE is not enough), and a precompiled header only serves objects
 # built with the same code model. So every object is -fPIC: then one

@@ -45,6 +45,15 @@ fi
 
 # A digest of an older header must never describe the new one.
 rm -f "$output.sum" "$output.headers"
+# With CCACHE_BASEDIR, ccache writes the dependency file anew, its paths
+# relative to the build folder, and every tab in them as a space. The path
+# from where the build folder really is to the sources holds a tab when the
+# clone's path does and build/ links elsewhere: then the header is compiled
+# with the paths as they are.
+if [ -n "${CCACHE_BASEDIR:-}" ] &&
+  [[ $(realpath -m --relative-to="$(pwd -P)" -- "$source_dir") == *$'\t'* ]]; then
+  export CCACHE_BASEDIR=
+fi
 "$@"
 
 # The files a dependency file names, one a line. Make's quoting as clang
