@@ -351,6 +351,8 @@ TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
     // started would let the real converter further down PATH run instead.
     testsupport::ProgramFolder programs("StyleDriverRunTest");
     ASSERT_TRUE(programs.IsValid()) << programs.Error();
+    const std::string why = testsupport::WhyNotOnSearchPath(programs.Path());
+    if (!why.empty()) GTEST_SKIP() << why;
     const std::string ran = path("stand-in ran");
     // The first 12,288 bytes of a DXF of many LINE entities: cut mid-entity.
     const std::string cut_dxf =

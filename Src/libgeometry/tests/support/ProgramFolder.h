@@ -27,6 +27,12 @@ std::string WhyNotStartable(const std::string& sPath);
 // hold any character a folder's name can.
 std::string ShellQuoted(const std::string& sText);
 
+// Empty when a search path (PATH, LD_LIBRARY_PATH, LD_PRELOAD), which the
+// system splits at every colon and which knows no quoting, can name FOLDER;
+// else why not, naming the character. A test that must put a folder of the
+// clone there skips with the reason in a clone whose path holds one.
+std::string WhyNotOnSearchPath(const std::string& sFolder);
+
 class ProgramFolder
 {
 public:
