@@ -41,11 +41,13 @@ PROBE = "fennic_path_probe"
 # build folder: the grammar rules' and the generated models'.
 CUSTOM_OUTPUTS = ["fabrication/amf/generated/exp_parse.cpp", "fabrication/amf/generated/exp_lex.cpp",
                   "Src/fennic/generated/fennic/models/sphere.obj"]
-# CMake's own steps (its regeneration, Qt's code generators, the depfile
-# rewriting of its generators) and the compiled headers' check, which every
-# build runs (the probe's too), are not run again here; nor the commands of
-# CMake's own targets (test, install, edit_cache: outputs named *.util).
-CMAKE_STEPS = re.compile(r"--regenerate-during-build|cmake_autogen|cmake_autorcc|cmake_transform_depfile|pch-check\.sh")
+# CMake's own steps (its regeneration, the moc step of Qt's code generators,
+# the depfile rewriting of its generators) and the compiled headers' check,
+# which every build runs (the probe's too), are not run again here; nor the
+# commands of CMake's own targets (test, install, edit_cache: outputs named
+# *.util). CMake's resource step (AUTORCC) is run: it named its settings file
+# unquoted.
+CMAKE_STEPS = re.compile(r"--regenerate-during-build|cmake_autogen|cmake_transform_depfile|pch-check\.sh")
 SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 
 
