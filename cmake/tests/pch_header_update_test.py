@@ -20,8 +20,10 @@ compiled header as it is.
 import argparse
 import os
 import shutil
-import subprocess
 import sys
+
+# The spaced-folder check's way of running a step and failing with its output.
+from spaced_folder_tree_test import Failed, run
 
 TREE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pch_tree")
 CMAKE_DIR = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -38,17 +40,6 @@ CASES = [
      "#pragma once\n// Original\ninline int pch_probe_value() { return 2; }\n"),
 ]
 ORIGINAL = "#pragma once\n// Original\ninline int pch_probe_value() { return 1; }\n"
-
-
-class Failed(Exception):
-    pass
-
-
-def run(command, what, **kwargs):
-    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kwargs)
-    if result.returncode != 0:
-        raise Failed(f"{what} failed (exit {result.returncode}):\n{result.stdout[-6000:]}")
-    return result.stdout
 
 
 def compiled_header(build):
