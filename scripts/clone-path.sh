@@ -9,6 +9,18 @@
 # configure where a path holds a `"` (it cannot read its own compiler probe's
 # link line) or a `;` (its list separator), nor a line break. Nothing is
 # written then, in the clone or outside it.
+# The build folder, where build/ is a link to another folder as it really is:
+# trees are configured there, so that CMake's paths and the compiler's agree
+# (AUTOMOC includes each header by its path relative to the moc file, which
+# the compiler reads from where the file really is). Else build, as written.
+real_build_folder() {
+  if [ -L build ]; then
+    realpath -m -- build
+  else
+    echo build
+  fi
+}
+
 check_clone_path() {
   local who=$1 path build c name
   build=$(realpath -m -- build)
