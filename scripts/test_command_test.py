@@ -42,7 +42,7 @@ tick() { echo $(( $(cat "$CLOCK") + $1 )) > "$CLOCK"; }
 case " $* " in
   *" --build build/tsan "*) tick 2 ;;
   *" --build "*) tick 40; [ "$FAIL" != build ] ;;
-  *"/build/tsan "*) tick 5; [ "$FAIL" != tsan ] ;;
+  *" build/tsan "*) tick 5; [ "$FAIL" != tsan ] ;;
   *) tick 3; mkdir -p build/test && : > build/test/fuzz-targets.txt ;;
 esac
 ''',
