@@ -179,6 +179,42 @@ class RefusedFolderTest(unittest.TestCase):
                         self.assertIn("cannot take", run.stdout)
 
 
+class LinkedBuildTest(unittest.TestCase):
+    """A build/ that links to another folder: each tree is configured where
+    it really is, so that the paths CMake writes (AUTOMOC's includes among
+    them) are read from there as the compiler reads them."""
+
+    def test_the_trees_are_configured_where_build_really_is(self):
+        commands = [(["test.sh", "probe_tests"], "test"), (["release-tree.sh"], "release")]
+        for command, tree in commands:
+            with self.subTest(command=command), tempfile.TemporaryDirectory(dir=WORK) as top:
+                clone = os.path.join(top, "clone")
+                os.makedirs(os.path.join(clone, "scripts"))
+                for name in SCRIPTS:
+                    shutil.copy(os.path.join(os.path.dirname(SCRIPT), name), os.path.join(clone, "scripts", name))
+                elsewhere = os.path.join(top, "other disk", "fennic-build")
+                os.makedirs(elsewhere)
+                os.symlink(elsewhere, os.path.join(clone, "build"))
+                bin_dir = os.path.join(top, "bin")
+                os.makedirs(bin_dir)
+                calls = os.path.join(top, "calls")
+                for name in STARTED + ["setup.sh"]:
+                    path = os.path.join(clone, "scripts", name) if name == "setup.sh" else os.path.join(bin_dir, name)
+                    with open(path, "w") as stream:
+                        # The configure fails: nothing after it matters here.
+                        stream.write(f'#!/bin/sh\necho "{name} $*" >> "$CALLS"\n[ {name} != cmake ]\n')
+                    os.chmod(path, 0o755)
+                environment = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], CALLS=calls,
+                                   CCACHE_DISABLE="1", FENNIC_JOBS="1")
+                run = subprocess.run(["bash", os.path.join(clone, "scripts", command[0]), *command[1:]],
+                                     env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     timeout=60)
+                with open(calls) as stream:
+                    configures = [line for line in stream.read().splitlines() if line.startswith("cmake -S")]
+                self.assertEqual(len(configures), 1, run.stdout)
+                self.assertIn(f" -B {os.path.realpath(elsewhere)}/{tree} ", configures[0] + " ", run.stdout)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--work", default=os.getcwd())
