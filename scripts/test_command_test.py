@@ -83,7 +83,16 @@ TIMING = re.compile(r"^timing: setup (\d+)s, build (\d+)s, fuzz (\d+)s, thread s
                     r"tests (\d+)s, total (\d+)s, cache off$", re.M)
 
 
-class TimingLineTest(unittest.TestCase):
+class StandInTest(unittest.TestCase):
+    """The stand-ins are found through PATH, which the system splits at every
+    colon: below a folder whose path holds one they cannot be put there."""
+
+    def setUp(self):
+        if ":" in WORK:
+            self.skipTest(f"'{WORK}' holds a ':' (colon), where PATH ends a folder: the stand-ins cannot be found")
+
+
+class TimingLineTest(StandInTest):
     def run_case(self, arguments, fail, fresh):
         with tempfile.TemporaryDirectory(dir=WORK) as root:
             os.makedirs(os.path.join(root, "scripts"))
@@ -130,7 +139,7 @@ SCRIPTS = ["test.sh", "run.sh", "bench.sh", "release-tree.sh", "clone-path.sh"]
 STARTED = ["cmake", "ninja", "ctest", "xvfb-run", "apt-get", "sudo", "python3"]
 
 
-class RefusedFolderTest(unittest.TestCase):
+class RefusedFolderTest(StandInTest):
     def refused(self, command, clone_name, build_link=None):
         with tempfile.TemporaryDirectory(dir=WORK) as top:
             parent = os.path.join(top, "folders")
@@ -179,7 +188,7 @@ class RefusedFolderTest(unittest.TestCase):
                         self.assertIn("cannot take", run.stdout)
 
 
-class LinkedBuildTest(unittest.TestCase):
+class LinkedBuildTest(StandInTest):
     """A build/ that links to another folder: each tree is configured where
     it really is, so that the paths CMake writes (AUTOMOC's includes among
     them) are read from there as the compiler reads them."""

@@ -39,6 +39,7 @@ CASES = [
     ("without a compiler cache, edited in place to the same size", False, "edited",
      "#pragma once\n// Original\ninline int pch_probe_value() { return 2; }\n"),
 ]
+NINJA_PATH_ENDS = ("'", "&", "\t", '"', ";", "|", "<", ">", "*", "?", "`", "\\")
 ORIGINAL = "#pragma once\n// Original\ninline int pch_probe_value() { return 1; }\n"
 
 
@@ -89,6 +90,13 @@ def check(work, cmake, options, name, cached, how, text):
     if printed != expected:
         raise Failed(f"after the header changed the program prints {printed}, not {expected}: "
                      "it was compiled against the old header")
+    # Ninja 1.11 ends a path of a dependency file at these: where the tree's
+    # paths hold one, every build compiles again what depends on such a path.
+    ended = [c for c in NINJA_PATH_ENDS if c in case]
+    if ended:
+        print(f"pch header update: {name}: not checked that a further build leaves the compiled header alone: "
+              f"the path holds {', '.join(repr(c) for c in ended)}, where ninja ends a path of a dependency file")
+        return
     made = os.stat(pch).st_mtime_ns
     run([cmake, "--build", build], "the build after that")
     if os.stat(pch).st_mtime_ns != made:
