@@ -22,6 +22,24 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
   endif()
 endif()
 
+# The build tree's programs find the tree's shared libraries through RUNPATH
+# entries relative to themselves ($ORIGIN/...): the loader splits RUNPATH at
+# every colon, one in the clone's path too, and the entries then stay right
+# wherever the tree is moved or reached through a link.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+
+# fennic_build_relative(VAR PATH): PATH relative to where the build folder
+# really is (build/ may be a link to another folder), for a command that runs
+# there (compiles, links, the rules' commands). The path then names no folder
+# of the clone, whose path may hold characters that some options cannot carry
+# (CMake escapes a `$` in a link option twice).
+function(fennic_build_relative out path)
+  file(REAL_PATH "${CMAKE_BINARY_DIR}" build)
+  file(REAL_PATH "${path}" real)
+  file(RELATIVE_PATH relative "${build}" "${real}")
+  set(${out} "${relative}" PARENT_SCOPE)
+endfunction()
+
 # Qt 5 wants every object that uses it built as position-independent code
 # (-fPIC; -fPIE is not enough), and a precompiled header only serves objects
 # built with the same code model. So every object is -fPIC: then one
@@ -683,6 +701,12 @@ function(_fennic_write_batches target count)
   get_target_property(source_dir ${target} SOURCE_DIR)
   get_target_property(binary_dir ${target} BINARY_DIR)
   set(batch_dir "${binary_dir}/${target}_batches")
+  # The compiler resolves `..` in an include from where the batch really is:
+  # with build/ a link to another folder, a path relative to the folder as
+  # written would lead elsewhere. The two agree when nothing is a link (the
+  # paths every clone's compiler cache shares).
+  file(REAL_PATH "${binary_dir}" real_binary_dir)
+  set(real_batch_dir "${real_binary_dir}/${target}_batches")
   set(batches)
   set(cold_batches)
   set(optimised_batches)
@@ -697,7 +721,8 @@ function(_fennic_write_batches target count)
       endif()
       set(content "/* Sources of ${target} compiled as one batch. */\n")
       foreach(path IN LISTS members_${group})
-        file(RELATIVE_PATH relative "${batch_dir}" "${path}")
+        file(REAL_PATH "${path}" real_path)
+        file(RELATIVE_PATH relative "${real_batch_dir}" "${real_path}")
         string(APPEND content "#include \"${relative}\"\n")
       endforeach()
       set(batch "${batch_dir}/batch_${group}.cpp")
@@ -927,6 +952,23 @@ function(_fennic_add_pch_owner owner)
     target_compile_options(${owner} PRIVATE -Xclang -fno-pch-timestamp)
   endif()
   _fennic_pch_launcher(${owner} ${owner} OWNER)
+  # The compiled header is made again when a file it was made from changed,
+  # whatever that file's time says (cmake/pch-check.sh): its compile depends
+  # on a stamp that a step run at every build touches only then. The step's
+  # second output is never written, so the step always runs; the build tool
+  # looks at the stamp's time again after it (restat), and an untouched stamp
+  # rebuilds nothing.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
+    set(pch "${CMAKE_BINARY_DIR}/CMakeFiles/${owner}.dir/cmake_pch.hxx${CMAKE_PCH_EXTENSION}")
+    set(stamp "${CMAKE_BINARY_DIR}/pch/${owner}.checked")
+    add_custom_command(OUTPUT "${stamp}" "${stamp}.always"
+      COMMAND bash "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch-check.sh" "${pch}" "${stamp}"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+      VERBATIM)
+    target_sources(${owner} PRIVATE "${stamp}")
+    set_source_files_properties("${CMAKE_BINARY_DIR}/CMakeFiles/${owner}.dir/cmake_pch.hxx.cxx"
+      PROPERTIES OBJECT_DEPENDS "${stamp}")
+  endif()
 endfunction()
 
 # ccache caches objects built with a precompiled header only when told that
@@ -940,22 +982,35 @@ endfunction()
 # own headers (a few steps) and reuses every object compiled against them. The
 # compiled header itself is never shared: clang refuses one whose files are
 # not where it was made.
+#
+# The owner's compile goes through cmake/pch-compile.sh with or without
+# ccache: it records the files the header was made from (pch-check.sh).
 function(_fennic_pch_launcher target owner)
+  set(compile)
+  if("${ARGN}" STREQUAL "OWNER" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang|GNU")
+    set(compile bash "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/pch-compile.sh" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
+  endif()
   if(NOT CCACHE_PROGRAM)
+    if(compile)
+      set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${compile})
+    endif()
     return()
   endif()
-  set(launcher "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros)
+  set(launcher "${CMAKE_COMMAND}" -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${compile})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     set(pch "CMakeFiles/${owner}.dir/cmake_pch.hxx${CMAKE_PCH_EXTENSION}")
-    if("${ARGN}" STREQUAL "OWNER")
-      list(APPEND launcher bash "${PROJECT_SOURCE_DIR}/cmake/pch-compile.sh" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}")
-    else()
+    if(NOT "${ARGN}" STREQUAL "OWNER")
       # The digest in the hash of every lookup (direct and preprocessed), the
       # compiled header's bytes in none: the include list that direct lookups
       # check names it by its path relative to the tree (with CCACHE_BASEDIR)
-      # or absolute.
-      list(APPEND launcher CCACHE_PCH_EXTSUM=true "CCACHE_EXTRAFILES=${CMAKE_BINARY_DIR}/${pch}.sum"
-        "CCACHE_IGNOREHEADERS=${pch}:${CMAKE_BINARY_DIR}/${pch}")
+      # or absolute. Both settings are lists split at `:`: the digest is named
+      # from the build folder, where every compile runs, and the absolute
+      # name is left out where the folder's path holds a colon.
+      set(ignored "${pch}")
+      if(NOT CMAKE_BINARY_DIR MATCHES ":")
+        string(APPEND ignored ":${CMAKE_BINARY_DIR}/${pch}")
+      endif()
+      list(APPEND launcher CCACHE_PCH_EXTSUM=true "CCACHE_EXTRAFILES=${pch}.sum" "CCACHE_IGNOREHEADERS=${ignored}")
     endif()
   endif()
   set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${launcher} "${CCACHE_PROGRAM}")

@@ -16,6 +16,12 @@
 #
 # The compiled header itself is not shared between folders: clang refuses one
 # whose files are not where it was made (a cache restored on another machine).
+#
+# It also writes HEADER.headers, the size, modification time and inode of
+# every file the compile read, which cmake/pch-check.sh compares at every
+# build: a system header replaced by the package manager keeps its packaged,
+# older time, so the build tool alone would never make the header again, and
+# every compile against it would fail.
 set -euo pipefail
 source_dir=$1
 binary_dir=$2
@@ -38,13 +44,23 @@ if [ -z "$output" ] || [ -z "$depfile" ]; then
 fi
 
 # A digest of an older header must never describe the new one.
-rm -f "$output.sum"
+rm -f "$output.sum" "$output.headers"
+# With CCACHE_BASEDIR, ccache writes the dependency file anew, its paths
+# relative to the build folder, and every tab in them as a space. The path
+# from where the build folder really is to the sources holds a tab when the
+# clone's path does and build/ links elsewhere: then the header is compiled
+# with the paths as they are.
+if [ -n "${CCACHE_BASEDIR:-}" ] &&
+  [[ $(realpath -m --relative-to="$(pwd -P)" -- "$source_dir") == *$'\t'* ]]; then
+  export CCACHE_BASEDIR=
+fi
 "$@"
 
 # The files a dependency file names, one a line. Make's quoting as clang
 # writes it: a space inside a path is `\ ` (the backslashes before it
 # doubled), `#` is `\#` and `$` is `$$`; a `\` that ends a line continues the
 # rule on the next. The targets, up to the `:` of each rule, are left out.
+# Paths are apart at spaces only: a tab is written as it is, inside a path.
 depfile_paths() {
   awk '
     function backslashes(n,   text) { text = ""; while (n-- > 0) text = text "\\"; return text }
@@ -77,7 +93,7 @@ depfile_paths() {
           } else {
             path = path backslashes(run)
           }
-        } else if (c == " " || c == "\t") {
+        } else if (c == " ") {
           flush()
           i++
         } else if (c == "$" && substr($0, i + 1, 1) == "$") {
@@ -98,6 +114,9 @@ relative() {
   text=${text//"$source_dir"/.}
   printf '%s\n' "$text"
 }
+files=$(mktemp)
+trap 'rm -f "$files"' EXIT
+depfile_paths < "$depfile" | sort -u > "$files"
 {
   echo "command"
   for arg in "$@"; do relative "$arg"; done
@@ -106,9 +125,12 @@ relative() {
   sha256sum < "$(command -v "$compiler")"
   echo "files"
   # The dependency file: `target: file file \` lines, in make's quoting.
-  depfile_paths < "$depfile" | sort -u | while IFS= read -r file; do
+  while IFS= read -r file; do
     relative "$file"
     sha256sum < "$file"
-  done
+  done < "$files"
 } | sha256sum | cut -d' ' -f1 > "$output.sum.tmp"
 mv "$output.sum.tmp" "$output.sum"
+source "$(dirname "$0")/pch-headers.sh"
+pch_headers_state < "$files" > "$output.headers.tmp"
+mv "$output.headers.tmp" "$output.headers"

@@ -9,6 +9,8 @@
 #   bash scripts/bench.sh NAME...         the named ones, e.g. levelset_bench
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/clone-path.sh
+check_clone_path bench
 
 bash scripts/setup.sh
 bash scripts/release-tree.sh -DFENNIC_BENCH=ON

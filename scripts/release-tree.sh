@@ -6,6 +6,8 @@
 # program stop building while every test passed. Arguments go to cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/clone-path.sh
+check_clone_path release
 
 BUILD=build/release
 CXX_COMPILER=clang++-14
@@ -16,5 +18,5 @@ if [ -f "$BUILD/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*$CX
   echo "release: $BUILD was configured with another compiler; starting it afresh"
   rm -rf "$BUILD"
 fi
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
+cmake -S . -B "$(real_build_folder)/release" -G Ninja -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNIC_TESTS=OFF "$@"

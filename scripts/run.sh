@@ -6,6 +6,7 @@
 # the test command's compiler (scripts/release-tree.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+(cd "$root" && source scripts/clone-path.sh && check_clone_path run)
 
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/release-tree.sh" -DFENNIC_BENCH=OFF

@@ -20,6 +20,8 @@
 # so that two runs of the pass try the same inputs as far as each gets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/clone-path.sh
+check_clone_path test
 
 JOBS=${FENNIC_JOBS:-$(nproc)}
 FUZZ_SECONDS=${FENNIC_FUZZ_SECONDS:-5}
@@ -88,7 +90,7 @@ configure() {
     echo "test: $BUILD was configured with another compiler; starting it afresh"
     rm -rf "$BUILD"
   fi
-  cmake -S . -B "$BUILD" -G Ninja \
+  cmake -S . -B "$(real_build_folder)/test" -G Ninja \
     -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$DEBUG_FLAGS" -DCMAKE_C_FLAGS_DEBUG="$DEBUG_FLAGS" \
     -DFENNIC_SANITIZE=ON -DFENNIC_FUZZ=ON -DFENNIC_TESTS=ON -DFENNIC_BENCH=OFF -DFENNIC_SHARED_CORE=ON
@@ -280,7 +282,7 @@ end_phase
 begin_phase tsan
 tsan_failed=0
 TSAN_FLAGS="-O0 -gline-tables-only"
-cmake -S . -B build/tsan -G Ninja \
+cmake -S . -B "$(real_build_folder)/tsan" -G Ninja \
   -DCMAKE_C_COMPILER="$C_COMPILER" -DCMAKE_CXX_COMPILER="$CXX_COMPILER" \
   -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$TSAN_FLAGS" -DCMAKE_C_FLAGS_DEBUG="$TSAN_FLAGS" \
   -DFENNIC_TESTS=ON -DFENNIC_BENCH=OFF -DFENNIC_UNITY_BATCH=24 \

@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """The test command's timing line (scripts/test.sh) when a phase fails: each
-phase gives the time it ran, the failed one too.
+phase gives the time it ran, the failed one too. And the commands that
+configure a tree (test.sh, run.sh, bench.sh, release-tree.sh) in a clone whose
+path the build tools cannot take: they say so at once, naming the character,
+start nothing and write nothing.
 
 The script runs in a folder of its own with stand-ins for the programs it
 starts (setup, cmake, ninja, ctest, xvfb-run) and for the clock: `date +%s`
@@ -80,11 +83,21 @@ TIMING = re.compile(r"^timing: setup (\d+)s, build (\d+)s, fuzz (\d+)s, thread s
                     r"tests (\d+)s, total (\d+)s, cache off$", re.M)
 
 
-class TimingLineTest(unittest.TestCase):
+class StandInTest(unittest.TestCase):
+    """The stand-ins are found through PATH, which the system splits at every
+    colon: below a folder whose path holds one they cannot be put there."""
+
+    def setUp(self):
+        if ":" in WORK:
+            self.skipTest(f"'{WORK}' holds a ':' (colon), where PATH ends a folder: the stand-ins cannot be found")
+
+
+class TimingLineTest(StandInTest):
     def run_case(self, arguments, fail, fresh):
         with tempfile.TemporaryDirectory(dir=WORK) as root:
             os.makedirs(os.path.join(root, "scripts"))
             shutil.copy(SCRIPT, os.path.join(root, "scripts", "test.sh"))
+            shutil.copy(os.path.join(os.path.dirname(SCRIPT), "clone-path.sh"), os.path.join(root, "scripts"))
             bin_dir = os.path.join(root, "bin")
             os.makedirs(bin_dir)
             for name, text in STAND_INS.items():
@@ -115,6 +128,100 @@ class TimingLineTest(unittest.TestCase):
                 found = TIMING.findall(run.stdout)
                 self.assertEqual(len(found), 1, run.stdout)
                 self.assertEqual(tuple(int(n) for n in found[0]), figures, run.stdout)
+
+
+# The commands, and the characters of a path they refuse with the name they
+# give it.
+COMMANDS = [["test.sh"], ["test.sh", "probe_tests"], ["run.sh"], ["bench.sh"], ["release-tree.sh"]]
+REFUSED = [('"', "double quote"), (";", "semicolon"), ("\n", "line break")]
+SCRIPTS = ["test.sh", "run.sh", "bench.sh", "release-tree.sh", "clone-path.sh"]
+# Every program the commands would start first records that it was started.
+STARTED = ["cmake", "ninja", "ctest", "xvfb-run", "apt-get", "sudo", "python3"]
+
+
+class RefusedFolderTest(StandInTest):
+    def refused(self, command, clone_name, build_link=None):
+        with tempfile.TemporaryDirectory(dir=WORK) as top:
+            parent = os.path.join(top, "folders")
+            clone = os.path.join(parent, clone_name, "Fennic")
+            os.makedirs(os.path.join(clone, "scripts"))
+            for name in SCRIPTS:
+                shutil.copy(os.path.join(os.path.dirname(SCRIPT), name), os.path.join(clone, "scripts", name))
+            started = os.path.join(top, "started")
+            os.makedirs(started)
+            bin_dir = os.path.join(top, "bin")
+            os.makedirs(bin_dir)
+            for name in STARTED + ["setup.sh"]:
+                path = os.path.join(clone, "scripts", name) if name == "setup.sh" else os.path.join(bin_dir, name)
+                with open(path, "w") as stream:
+                    stream.write(f'#!/bin/sh\n: > "$STARTED/{name}"\n')
+                os.chmod(path, 0o755)
+            if build_link is not None:
+                target = os.path.join(parent, build_link)
+                os.makedirs(target)
+                os.symlink(target, os.path.join(clone, "build"))
+            before = sorted(os.listdir(parent))
+            clone_before = sorted(os.listdir(clone))
+            environment = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], STARTED=started,
+                               CCACHE_DISABLE="1", FENNIC_JOBS="1")
+            run = subprocess.run(["bash", os.path.join(clone, "scripts", command[0]), *command[1:]], env=environment,
+                                 cwd=top, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
+            self.assertEqual(sorted(os.listdir(started)), [], run.stdout)
+            self.assertEqual(sorted(os.listdir(parent)), before, run.stdout)
+            self.assertEqual(sorted(os.listdir(clone)), clone_before, run.stdout)
+            if build_link is not None:
+                self.assertEqual(os.listdir(os.path.join(parent, build_link)), [], run.stdout)
+            return run
+
+    def test_a_clone_whose_path_the_build_tools_cannot_take_is_refused_at_once(self):
+        for character, name in REFUSED:
+            for command in COMMANDS:
+                for where in ("the clone's folder", "the folder build/ links to"):
+                    with self.subTest(command=command, character=name, where=where):
+                        strange = f"Bob{character}s models"
+                        if where == "the clone's folder":
+                            run = self.refused(command, strange)
+                        else:
+                            run = self.refused(command, "Bob", build_link=strange)
+                        self.assertNotEqual(run.returncode, 0, run.stdout)
+                        self.assertIn(name, run.stdout)
+                        self.assertIn("cannot take", run.stdout)
+
+
+class LinkedBuildTest(StandInTest):
+    """A build/ that links to another folder: each tree is configured where
+    it really is, so that the paths CMake writes (AUTOMOC's includes among
+    them) are read from there as the compiler reads them."""
+
+    def test_the_trees_are_configured_where_build_really_is(self):
+        commands = [(["test.sh", "probe_tests"], "test"), (["release-tree.sh"], "release")]
+        for command, tree in commands:
+            with self.subTest(command=command), tempfile.TemporaryDirectory(dir=WORK) as top:
+                clone = os.path.join(top, "clone")
+                os.makedirs(os.path.join(clone, "scripts"))
+                for name in SCRIPTS:
+                    shutil.copy(os.path.join(os.path.dirname(SCRIPT), name), os.path.join(clone, "scripts", name))
+                elsewhere = os.path.join(top, "other disk", "fennic-build")
+                os.makedirs(elsewhere)
+                os.symlink(elsewhere, os.path.join(clone, "build"))
+                bin_dir = os.path.join(top, "bin")
+                os.makedirs(bin_dir)
+                calls = os.path.join(top, "calls")
+                for name in STARTED + ["setup.sh"]:
+                    path = os.path.join(clone, "scripts", name) if name == "setup.sh" else os.path.join(bin_dir, name)
+                    with open(path, "w") as stream:
+                        # The configure fails: nothing after it matters here.
+                        stream.write(f'#!/bin/sh\necho "{name} $*" >> "$CALLS"\n[ {name} != cmake ]\n')
+                    os.chmod(path, 0o755)
+                environment = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], CALLS=calls,
+                                   CCACHE_DISABLE="1", FENNIC_JOBS="1")
+                run = subprocess.run(["bash", os.path.join(clone, "scripts", command[0]), *command[1:]],
+                                     env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                     timeout=60)
+                with open(calls) as stream:
+                    configures = [line for line in stream.read().splitlines() if line.startswith("cmake -S")]
+                self.assertEqual(len(configures), 1, run.stdout)
+                self.assertIn(f" -B {os.path.realpath(elsewhere)}/{tree} ", configures[0] + " ", run.stdout)
 
 
 if __name__ == "__main__":

@@ -1,16 +1,24 @@
 #!/usr/bin/env python3
-"""The tree configured and partly built in a folder whose path holds spaces and
-letters outside ASCII, as a user's clone may be (`Mes modèles/Fennic ü`): what
-takes the tree's paths there must take them whole.
+"""The tree configured and partly built in a folder whose path holds spaces,
+letters outside ASCII and the characters a shell or the loader reads (`'`,
+`$`, `&`, a tab, `:`), as a user's clone may be (`Mes modèles/Bob's $HOME &
+co:2/Fennic ü`), its build/ a link to a folder elsewhere (another disk):
+what takes the tree's paths there must take them whole.
 
 A copy of the source tree (without build/ and .git/) is configured with the
-options of the tree that runs this check, then:
+options of the tree that runs this check, in build/ of the copy, a link, then:
 - the probe program is built: its compile goes through the shared GoogleTest
   header (cmake/pch-compile.sh reads the header's dependency file, where a
-  space in a path is quoted) and fennic_tree_paths' forced include;
-- the grammar rules (bison, flex) run as the build would run them;
+  space in a path is quoted and a tab is not) and fennic_tree_paths' forced
+  include, and its two sources through a unity batch, which includes them
+  from where the build folder really is;
+- the tree's own custom commands (the grammar rules, the generated help
+  documents and models) run as the build would run them, and must write what
+  they declare; then the commands run after linking (copies beside programs);
 - the probe's own ctest entry runs: it reads its folder through the tree paths
-  and its leak suppressions through its entry's sanitizer options;
+  and its leak suppressions through its entry's sanitizer options, and the
+  loader finds the probe's shared library through its RUNPATH (split at
+  every colon);
 - the probe runs once with each sanitizer option string that a ctest entry of
   that tree sets (ASAN_OPTIONS, LSAN_OPTIONS, UBSAN_OPTIONS): an unquoted path
   in one ends its value at the space, and the sanitizer stops the program.
@@ -22,14 +30,24 @@ options of the tree that runs this check, then:
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
 import time
 
 PROBE = "fennic_path_probe"
-# The generated sources of the grammar rules, relative to the build folder.
-GRAMMAR_OUTPUTS = ["fabrication/amf/generated/exp_parse.cpp", "fabrication/amf/generated/exp_lex.cpp"]
+# Outputs of custom commands that must be among those run, relative to the
+# build folder: the grammar rules' and the generated models'.
+CUSTOM_OUTPUTS = ["fabrication/amf/generated/exp_parse.cpp", "fabrication/amf/generated/exp_lex.cpp",
+                  "Src/fennic/generated/fennic/models/sphere.obj"]
+# CMake's own steps (its regeneration, the moc step of Qt's code generators,
+# the depfile rewriting of its generators) and the compiled headers' check,
+# which every build runs (the probe's too), are not run again here; nor the
+# commands of CMake's own targets (test, install, edit_cache: outputs named
+# *.util). CMake's resource step (AUTORCC) is run: it named its settings file
+# unquoted.
+CMAKE_STEPS = re.compile(r"--regenerate-during-build|cmake_autogen|cmake_transform_depfile|pch-check\.sh")
 SANITIZER_OPTIONS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 
 
@@ -42,6 +60,12 @@ def run(command, what, **kwargs):
     if result.returncode != 0:
         raise Failed(f"{what} failed (exit {result.returncode}):\n{result.stdout[-6000:]}")
     return result.stdout
+
+
+def unescaped(text):
+    """TEXT of a ninja build file as it is meant: `$$`, `$ ` and `$:` stand
+    for `$`, a space and a colon."""
+    return re.sub(r"\$([$ :])", r"\1", text)
 
 
 def copy_source(source, copy):
@@ -62,11 +86,14 @@ def main():
     # The compiler cache's log of the test command's own compiles.
     environment = {k: v for k, v in os.environ.items() if k != "CCACHE_STATSLOG"}
 
-    folder = os.path.join(args.work, "Mes modèles")
+    folder = os.path.join(args.work, "Mes modèles", "Bob's $HOME & co:2\tx")
     source = os.path.join(folder, "Fennic ü")
-    build = os.path.join(folder, "build ü")
+    # build/ of the clone links to a folder at another depth.
+    elsewhere = os.path.join(args.work, "other disk", "builds", "fennic-build")
+    build = os.path.join(source, "build", "test ü")
     shutil.rmtree(args.work, ignore_errors=True)
     os.makedirs(folder)
+    os.makedirs(elsewhere)
     steps = []
 
     def step(name, action):
@@ -75,21 +102,54 @@ def main():
         steps.append(f"{name} {time.monotonic() - start:.1f}s")
 
     step("copy", lambda: copy_source(args.source, source))
+    os.symlink(elsewhere, os.path.join(source, "build"))
     step("configure", lambda: run([args.cmake, "-S", source, "-B", build, "-G", "Ninja", *args.options],
                                   "configuring the tree", env=environment))
     step("build", lambda: run([args.cmake, "--build", build, "-j", "2", "--target", PROBE],
                               "building " + PROBE, env=environment))
 
-    def grammar_rules():
-        # Only the rules' own commands: the build would first build every
-        # library the grammar's library depends on.
-        for output in GRAMMAR_OUTPUTS:
-            commands = run([args.ninja, "-C", build, "-t", "commands", output], "listing the rule of " + output)
-            run(["sh", "-c", commands.strip().splitlines()[-1]], "the rule of " + output, cwd=build, env=environment)
-            if not os.path.isfile(os.path.join(build, output)):
-                raise Failed(f"the rule of {output} did not write it")
+    def custom_commands():
+        # Only the commands themselves: the build would first build every
+        # library their targets depend on. The build file names each
+        # command's outputs; ninja gives the command as it runs it.
+        with open(os.path.join(build, "build.ninja"), encoding="utf-8") as stream:
+            lines = stream.read().splitlines()
+        ran = set()
+        for number, line in enumerate(lines):
+            match = re.match(r"^build (.+?)(?<!\$): CUSTOM_COMMAND\b", line)
+            if not match:
+                continue
+            # Explicit outputs, then `|` and the implicit ones (which CMake
+            # may name from ${cmake_ninja_workdir}, the build folder).
+            outputs = [unescaped(o).replace("${cmake_ninja_workdir}", "")
+                       for o in re.split(r"(?<!\$) ", match.group(1)) if o and o != "|"]
+            if outputs[0].endswith(".util"):
+                continue
+            commands = run([args.ninja, "-C", build, "-t", "commands", outputs[0]], "listing the rule of " + outputs[0])
+            command = commands.strip().splitlines()[-1]
+            if CMAKE_STEPS.search(command):
+                continue
+            run(["sh", "-c", command], "the rule of " + outputs[0], cwd=build, env=environment)
+            for output in outputs:
+                if not os.path.exists(os.path.join(build, output)):
+                    raise Failed(f"the rule of {outputs[0]} did not write {output}:\n{command}")
+                ran.add(os.path.relpath(os.path.join(build, output), build))
+        missing = [o for o in CUSTOM_OUTPUTS if o not in ran]
+        if missing:
+            raise Failed("no custom command writes " + ", ".join(missing))
+        # The commands run after a target is linked (POST_BUILD), alone.
+        after_link = 0
+        for line in lines:
+            match = re.match(r"^  (POST_BUILD|PRE_LINK) = (.*)$", line)
+            if match and match.group(2) != ":":
+                run(["sh", "-c", unescaped(match.group(2))], "a command run after linking", cwd=build,
+                    env=environment)
+                after_link += 1
+        if after_link == 0:
+            raise Failed("no command is run after linking: nothing was checked")
+        steps.append(f"{len(ran)} outputs, {after_link} after linking")
 
-    step("grammars", grammar_rules)
+    step("custom commands", custom_commands)
     step("probe entry", lambda: run([args.ctest, "--test-dir", build, "-R", f"^{PROBE}$", "--output-on-failure"],
                                     "the probe's ctest entry", env=environment))
 

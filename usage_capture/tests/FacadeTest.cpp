@@ -418,8 +418,8 @@ TEST_F(FacadeTest, WithoutARecorderItIsStartedAndTheKeptFramesFollowItsHandshake
     const QString sArguments = m_Folder.path() + "/arguments";
     // The stand-in recorder, where it can be started.
     testsupport::ProgramFolder programs("VorlogRecorder");
-    const QString sScript = QString::fromStdString(
-        programs.WriteProgram("recorder.sh", ("#!/bin/sh\necho \"$@\" >> '" + sArguments + "'\n").toStdString()));
+    const QString sScript = QString::fromStdString(programs.WriteProgram(
+        "recorder.sh", "#!/bin/sh\necho \"$@\" >> " + testsupport::ShellQuoted(sArguments.toStdString()) + "\n"));
     ASSERT_FALSE(sScript.isEmpty()) << programs.Error();
     SetSetting("Command", "\"" + sScript + "\" --hidden \"two words\"");
 

@@ -49,6 +49,9 @@ protected:
         m_converters_temp = m_root + "-temp";
         ASSERT_EQ(0, ::mkdir(m_converters_temp.c_str(), 0700)) << m_converters_temp;
         ::setenv("TMPDIR", m_converters_temp.c_str(), 1);
+        // The stand-ins are found through PATH.
+        const std::string why = testsupport::WhyNotOnSearchPath(m_programs.Path());
+        if (!why.empty()) GTEST_SKIP() << why;
     }
     void TearDown() override
     {

@@ -45,6 +45,7 @@
 
 #include "MeshTestUtil.h"
 #include "PrintTestUtil.h"
+#include "ProgramFolder.h"
 #include "fab/io/mesh_io.h"
 #include "fab/print/page_files.h"
 
@@ -379,6 +380,14 @@ private:
     std::vector<Earlier> m_earlier;
 };
 
+// Empty when preloading() can have the loader find the killing library
+// (KillAtRename.cpp); else why not.
+std::string killing_library_unreachable()
+{
+    const std::string library = KILL_AT_RENAME_LIBRARY;
+    return testsupport::WhyNotOnSearchPath(library.substr(0, library.rfind('/')));
+}
+
 // The variables that have the system's loader load the library (by its
 // absolute path) into the programs started: LD_PRELOAD is split at spaces and
 // colons and knows no quoting, so it names the library without its folder
@@ -401,6 +410,7 @@ std::vector<std::pair<std::string, std::string>> preloading(const std::string& l
 // whole, and no run folder.
 TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnesWhole)
 {
+    if (const std::string why = killing_library_unreachable(); !why.empty()) GTEST_SKIP() << why;
     quill::TriMesh box;
     geomtest::add_cad_box(box, Vec3(0, 0, 0), Vec3(5, 5, 5));
     quillfab::write_mesh(path("box5.stl"), box);
@@ -450,8 +460,6 @@ TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnes
 
         const std::string preloaded = KILL_AT_RENAME_LIBRARY;
         ASSERT_EQ(0u, preloaded.find('/')) << preloaded;
-        ASSERT_EQ(std::string::npos, preloaded.find(':')) << "the loader cannot look in a folder whose path holds a colon: "
-                                                           << preloaded;
         int steps = 0;
         for (int rename = 1; rename < 1000 && !steps; ++rename) {
             SCOPED_TRACE("killed at its rename or removal " + std::to_string(rename));
@@ -495,6 +503,7 @@ TEST_F(StyleDriverDiskTest, ARunKilledAtAnyStepLeavesTheEarlierFilesOrTheNewOnes
 // moving its reports in.
 TEST_F(StyleDriverDiskTest, ARunKilledWhileItClearsADeadRunsFolderLeavesTheRestToTheNextRun)
 {
+    if (const std::string why = killing_library_unreachable(); !why.empty()) GTEST_SKIP() << why;
     quill::TriMesh box;
     geomtest::add_cad_box(box, Vec3(0, 0, 0), Vec3(5, 5, 5));
     quillfab::write_mesh(path("box5.stl"), box);

@@ -385,6 +385,8 @@ TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
     // started would let the real converter further down PATH run instead.
     testsupport::ProgramFolder programs("StyleDriverRunTest");
     ASSERT_TRUE(programs.IsValid()) << programs.Error();
+    const std::string why = testsupport::WhyNotOnSearchPath(programs.Path());
+    if (!why.empty()) GTEST_SKIP() << why;
     const std::string ran = path("stand-in ran");
     // The first 12,288 bytes of a DXF of many LINE entities: cut mid-entity.
     const std::string cut_dxf =
@@ -414,7 +416,7 @@ TEST_F(StyleDriverRunTest, AConverterThatFailsOrCutsItsOutputShortFailsTheRun)
         for (const std::vector<std::string>& style : styles) {
             SCOPED_TRACE(std::string(c.label) + ", " + style[0]);
             const std::string script =
-                programs.WriteProgram(c.program, "#!/bin/sh\n: > '" + ran + "'\n" + c.body + "\n");
+                programs.WriteProgram(c.program, "#!/bin/sh\n: > " + testsupport::ShellQuoted(ran) + "\n" + c.body + "\n");
             ASSERT_FALSE(script.empty()) << programs.Error();
             ::unlink(ran.c_str());
             ::setenv("PATH", (programs.Path() + ":" + old_path).c_str(), 1);

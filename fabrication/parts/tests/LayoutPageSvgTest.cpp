@@ -19,6 +19,7 @@
 #include <vector>
 
 
+#include "ProgramFolder.h"
 #include "fab/cutting/part.h"
 #include "quill/bridge/LayoutPageSvg.h"
 
@@ -179,8 +180,9 @@ TEST(LayoutPageSvg, APageRendersWithItsCutsInsideThePlacedBoxes)
         std::ofstream out(svg);
         out << doc;
     }
-    EXPECT_EQ(RunCommand("xmllint --noout '" + svg + "'"), "ok");
-    ASSERT_EQ(RunCommand("rsvg-convert -d 50 -p 50 -b white -o '" + png + "' '" + svg + "'"), "ok");
+    using testsupport::ShellQuoted;
+    EXPECT_EQ(RunCommand("xmllint --noout " + ShellQuoted(svg)), "ok");
+    ASSERT_EQ(RunCommand("rsvg-convert -d 50 -p 50 -b white -o " + ShellQuoted(png) + " " + ShellQuoted(svg)), "ok");
     int w = 0, h = 0, n = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> pixels(stbi_load(png.c_str(), &w, &h, &n, 3), &stbi_image_free);
     std::filesystem::remove_all(dir);

@@ -108,10 +108,10 @@ public:
 QString WriteStandIn(testsupport::ProgramFolder& programs, const QString& sName, const QString& sRecord,
                      const QString& sTail = QString())
 {
+    const std::string sPart = testsupport::ShellQuoted((sRecord + ".part").toStdString());
     return QString::fromStdString(programs.WriteProgram(
-        sName.toStdString(), ("#!/bin/sh\nprintf '%s\\0' \"$@\" > '" + sRecord + "'.part\n" + sTail + "\nmv '" +
-                              sRecord + "'.part '" + sRecord + "'\n")
-                                 .toStdString()));
+        sName.toStdString(), "#!/bin/sh\nprintf '%s\\0' \"$@\" > " + sPart + "\n" + sTail.toStdString() + "\nmv " +
+                                 sPart + " " + testsupport::ShellQuoted(sRecord.toStdString()) + "\n"));
 }
 
 // The recorded arguments; waits (bounded) for a program not waited for.

@@ -35,6 +35,27 @@ std::string WhyNotStartable(const std::string& sPath)
     return sPath + " cannot be started: " + std::strerror(errno);
 }
 
+std::string ShellQuoted(const std::string& sText)
+{
+    std::string sQuoted = "'";
+    for (char c : sText) {
+        if (c == '\'')
+            sQuoted += "'\\''";
+        else
+            sQuoted += c;
+    }
+    return sQuoted + "'";
+}
+
+std::string WhyNotOnSearchPath(const std::string& sFolder)
+{
+    if (sFolder.find(':') == std::string::npos)
+        return std::string();
+    return "'" + sFolder +
+           "' holds a ':' (colon), where PATH, LD_LIBRARY_PATH and LD_PRELOAD end a folder: "
+           "no search path can name it";
+}
+
 ProgramFolder::ProgramFolder(const std::string& sName)
 {
     const std::string sBase = FENNIC_TEST_PROGRAMS_DIR;

@@ -22,6 +22,17 @@ namespace testsupport {
 // Empty when the file can be started from where it is; else why not.
 std::string WhyNotStartable(const std::string& sPath);
 
+// TEXT (a path, say) as one word of a POSIX shell's command, in single
+// quotes, an inner quote as '\''; for the scripts tests write, whose paths may
+// hold any character a folder's name can.
+std::string ShellQuoted(const std::string& sText);
+
+// Empty when a search path (PATH, LD_LIBRARY_PATH, LD_PRELOAD), which the
+// system splits at every colon and which knows no quoting, can name FOLDER;
+// else why not, naming the character. A test that must put a folder of the
+// clone there skips with the reason in a clone whose path holds one.
+std::string WhyNotOnSearchPath(const std::string& sFolder);
+
 class ProgramFolder
 {
 public:
