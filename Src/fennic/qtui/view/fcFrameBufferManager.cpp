@@ -37,13 +37,15 @@ QRect GrabRectangle(const QRect& geometry, const Wm4::AxisAlignedBox2f& region)
 // The part of the view's grabbed frame under a rectangle of the widget's
 // pixels: on a scaled screen the frame holds the device's pixels, more of
 // them by a ratio that need not be whole, and every one the rectangle
-// touches is taken.
+// touches is taken. As with the unscaled copy, the part keeps the
+// rectangle's whole size where it reaches past the frame (a file grab's
+// margin at the view's edge); the pixels there are blank.
 QImage GrabbedPart(QGLWidget& widget, const QRect& rect, bool bAlpha)
 {
     const QImage frame = widget.grabFrameBuffer(bAlpha);
     const qreal fRatio = widget.devicePixelRatioF();
     const QRectF scaled(QPointF(rect.topLeft()) * fRatio, QSizeF(rect.size()) * fRatio);
-    return frame.copy(scaled.toAlignedRect().intersected(frame.rect()));
+    return frame.copy(scaled.toAlignedRect());
 }
 
 // Scales the picture down so that its larger side is nMaxSize; never enlarges.
