@@ -229,11 +229,23 @@ bool PrintersData::UpdatePrinter(const QString& sId, const PrinterParameters& pa
         Bwx::API_OK) {
         return false;
     }
+    int nEarlier = -1;
     for (int i = 0; i < m_lPrinters.size(); ++i) {
         if (SameId(m_lPrinters[i].first, sId)) {
-            m_lPrinters.removeAt(i);
+            nEarlier = i;
             break;
         }
+    }
+    // A user printer changed whose file could not be written (a full disk)
+    // keeps the parameters its file still holds, in the back end and here:
+    // the change is refused, not shown as if it were kept.
+    if (!bCreate && nEarlier >= 0 && params.m_bUserPrinter && !WritePrinterXml(sId, params)) {
+        const PrinterParameters earlier = m_lPrinters[nEarlier].second;
+        Bwx::UpdatePrinterParameters(ToBackEnd(earlier.m_sName).constData(), ToPrinterParams(earlier), false);
+        return false;
+    }
+    if (nEarlier >= 0) {
+        m_lPrinters.removeAt(nEarlier);
     }
     m_lPrinters.append(qMakePair(sId, params));
     if (bSave) {
@@ -242,7 +254,7 @@ bool PrintersData::UpdatePrinter(const QString& sId, const PrinterParameters& pa
     if (!bCreate && params.m_sName == m_sActivePrinter) {
         emit ActivePrinterUpdated();
     }
-    if (params.m_bUserPrinter) {
+    if (params.m_bUserPrinter && (bCreate || nEarlier < 0)) {
         WritePrinterXml(sId, params);
     }
     return true;

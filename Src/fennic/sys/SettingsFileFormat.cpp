@@ -1,0 +1,670 @@
+#include "sys/SettingsFileFormat.h"
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QDateTime>
+#include <QFileDevice>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <cstring>
+
+namespace fc {
+
+namespace {
+
+// What QSettings::IniFormat writes and reads, byte for byte (no text codec
+// set: every character outside printable ASCII is escaped).
+
+const char kHexDigits[] = "0123456789ABCDEF";
+
+void EscapeKey(const QString& sKey, QByteArray& result)
+{
+    for (const QChar c : sKey) {
+        uint ch = c.unicode();
+        if (ch == '/') {
+            result += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+                   ch == '-' || ch == '.') {
+            result += char(ch);
+        } else if (ch <= 0xFF) {
+            result += '%';
+            result += kHexDigits[ch / 16];
+            result += kHexDigits[ch % 16];
+        } else {
+            result += "%U";
+            char code[4];
+            for (int i = 3; i >= 0; --i) {
+                code[i] = kHexDigits[ch % 16];
+                ch >>= 4;
+            }
+            result.append(code, 4);
+        }
+    }
+}
+
+void UnescapeKey(const QByteArray& key, int from, int to, QString& result)
+{
+    int i = from;
+    while (i < to) {
+        int ch = uchar(key.at(i));
+        if (ch == '\\') {
+            result += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (ch != '%' || i == to - 1) {
+            result += QLatin1Char(char(ch));
+            ++i;
+            continue;
+        }
+        int nDigits = 2;
+        int nFirst = i + 1;
+        if (key.at(i + 1) == 'U') {
+            ++nFirst;
+            nDigits = 4;
+        }
+        if (nFirst + nDigits > to) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        bool bOk = false;
+        ch = key.mid(nFirst, nDigits).toInt(&bOk, 16);
+        if (!bOk) {
+            result += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        result += QChar(ch);
+        i = nFirst + nDigits;
+    }
+}
+
+QString VariantToString(const QVariant& v)
+{
+    switch (v.userType()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray: {
+        const QByteArray a = v.toByteArray();
+        return QLatin1String("@ByteArray(") + QLatin1String(a.constData(), a.size()) + QLatin1Char(')');
+    }
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QKeySequence: {
+        QString result = v.toString();
+        if (result.contains(QChar::Null)) {
+            result = QLatin1String("@String(") + result + QLatin1Char(')');
+        } else if (result.startsWith(QLatin1Char('@'))) {
+            result.prepend(QLatin1Char('@'));
+        }
+        return result;
+    }
+    case QMetaType::QRect: {
+        const QRect r = v.toRect();
+        return QString::asprintf("@Rect(%d %d %d %d)", r.x(), r.y(), r.width(), r.height());
+    }
+    case QMetaType::QSize: {
+        const QSize s = v.toSize();
+        return QString::asprintf("@Size(%d %d)", s.width(), s.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint p = v.toPoint();
+        return QString::asprintf("@Point(%d %d)", p.x(), p.y());
+    }
+    default: {
+        const bool bDateTime = v.userType() == QMetaType::QDateTime;
+        QByteArray a;
+        {
+            QDataStream stream(&a, QIODevice::WriteOnly);
+            stream.setVersion(bDateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+            stream << v;
+        }
+        return QLatin1String(bDateTime ? "@DateTime(" : "@Variant(") + QLatin1String(a.constData(), a.size()) +
+               QLatin1Char(')');
+    }
+    }
+}
+
+// The arguments of "@Rect(1 2 3 4)" and its kind, from nStart on.
+QStringList SplitArguments(const QString& s, int nStart)
+{
+    const int n = s.size();
+    QStringList result;
+    QString sItem;
+    for (int i = nStart + 1; i < n; ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char(')')) {
+            result.append(sItem);
+            break;
+        }
+        if (c == QLatin1Char(' ')) {
+            result.append(sItem);
+            sItem.clear();
+        } else {
+            sItem.append(c);
+        }
+    }
+    return result;
+}
+
+QVariant StringToVariant(const QString& s)
+{
+    if (s.startsWith(QLatin1Char('@'))) {
+        if (s.endsWith(QLatin1Char(')'))) {
+            if (s.startsWith(QLatin1String("@ByteArray("))) {
+                return QVariant(s.midRef(11, s.size() - 12).toLatin1());
+            } else if (s.startsWith(QLatin1String("@String("))) {
+                return QVariant(s.midRef(8, s.size() - 9).toString());
+            } else if (s.startsWith(QLatin1String("@Variant(")) || s.startsWith(QLatin1String("@DateTime("))) {
+                const bool bDateTime = s.at(1) == QLatin1Char('D');
+                QByteArray a = s.midRef(bDateTime ? 10 : 9).toLatin1();
+                QDataStream stream(&a, QIODevice::ReadOnly);
+                stream.setVersion(bDateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
+                QVariant result;
+                stream >> result;
+                return result;
+            } else if (s.startsWith(QLatin1String("@Rect("))) {
+                const QStringList args = SplitArguments(s, 5);
+                if (args.size() == 4) {
+                    return QVariant(QRect(args[0].toInt(), args[1].toInt(), args[2].toInt(), args[3].toInt()));
+                }
+            } else if (s.startsWith(QLatin1String("@Size("))) {
+                const QStringList args = SplitArguments(s, 5);
+                if (args.size() == 2) {
+                    return QVariant(QSize(args[0].toInt(), args[1].toInt()));
+                }
+            } else if (s.startsWith(QLatin1String("@Point("))) {
+                const QStringList args = SplitArguments(s, 6);
+                if (args.size() == 2) {
+                    return QVariant(QPoint(args[0].toInt(), args[1].toInt()));
+                }
+            } else if (s == QLatin1String("@Invalid()")) {
+                return QVariant();
+            }
+        }
+        if (s.startsWith(QLatin1String("@@"))) {
+            return QVariant(s.mid(1));
+        }
+    }
+    return QVariant(s);
+}
+
+void EscapeString(const QString& str, QByteArray& result)
+{
+    bool bNeedsQuotes = false;
+    bool bEscapeNextIfDigit = false;
+    const int nStart = result.size();
+    for (const QChar c : str) {
+        const uint ch = c.unicode();
+        if (ch == ';' || ch == ',' || ch == '=') {
+            bNeedsQuotes = true;
+        }
+        if (bEscapeNextIfDigit &&
+            ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) {
+            result += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        bEscapeNextIfDigit = false;
+        switch (ch) {
+        case '\0':
+            result += "\\0";
+            bEscapeNextIfDigit = true;
+            break;
+        case '\a':
+            result += "\\a";
+            break;
+        case '\b':
+            result += "\\b";
+            break;
+        case '\f':
+            result += "\\f";
+            break;
+        case '\n':
+            result += "\\n";
+            break;
+        case '\r':
+            result += "\\r";
+            break;
+        case '\t':
+            result += "\\t";
+            break;
+        case '\v':
+            result += "\\v";
+            break;
+        case '"':
+        case '\\':
+            result += '\\';
+            result += char(ch);
+            break;
+        default:
+            if (ch <= 0x1F || ch >= 0x7F) {
+                result += "\\x" + QByteArray::number(ch, 16);
+                bEscapeNextIfDigit = true;
+            } else {
+                result += char(ch);
+            }
+        }
+    }
+    if (bNeedsQuotes || (nStart < result.size() && (result.at(nStart) == ' ' || result.at(result.size() - 1) == ' '))) {
+        result.insert(nStart, '"');
+        result += '"';
+    }
+}
+
+void ChopTrailingSpaces(QString& str, int nLimit)
+{
+    int n = str.size() - 1;
+    while (n >= nLimit && (str.at(n) == QLatin1Char(' ') || str.at(n) == QLatin1Char('\t'))) {
+        str.truncate(n--);
+    }
+}
+
+// One value (or a list of them, separated by commas) from str[from, to).
+bool UnescapeStringList(const QByteArray& str, int from, int to, QString& stringResult,
+                        QStringList& stringListResult)
+{
+    static const char s_EscapeCodes[][2] = {{'a', '\a'}, {'b', '\b'}, {'f', '\f'},  {'n', '\n'},
+                                            {'r', '\r'}, {'t', '\t'}, {'v', '\v'},  {'"', '"'},
+                                            {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    bool bIsStringList = false;
+    bool bInQuotedString = false;
+    bool bCurrentValueIsQuoted = false;
+    int nEscapeValue = 0;
+    int i = from;
+    char ch = 0;
+    int nChopLimit = 0;
+
+StSkipSpaces:
+    while (i < to && ((ch = str.at(i)) == ' ' || ch == '\t')) {
+        ++i;
+    }
+
+StNormal:
+    nChopLimit = stringResult.length();
+    while (i < to) {
+        switch (str.at(i)) {
+        case '\\':
+            ++i;
+            if (i >= to) {
+                goto end;
+            }
+            ch = str.at(i++);
+            for (const auto& code : s_EscapeCodes) {
+                if (ch == code[0]) {
+                    stringResult += QLatin1Char(code[1]);
+                    goto StNormal;
+                }
+            }
+            if (ch == 'x') {
+                nEscapeValue = 0;
+                if (i >= to) {
+                    goto end;
+                }
+                ch = str.at(i);
+                if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f')) {
+                    goto StHexEscape;
+                }
+            } else if (ch >= '0' && ch <= '7') {
+                nEscapeValue = ch - '0';
+                goto StOctEscape;
+            } else if (ch == '\n' || ch == '\r') {
+                if (i < to) {
+                    const char ch2 = str.at(i);
+                    if ((ch2 == '\n' || ch2 == '\r') && ch2 != ch) {
+                        ++i;
+                    }
+                }
+            }
+            // Any other escaped character is skipped.
+            nChopLimit = stringResult.length();
+            break;
+        case '"':
+            ++i;
+            bCurrentValueIsQuoted = true;
+            bInQuotedString = !bInQuotedString;
+            if (!bInQuotedString) {
+                goto StSkipSpaces;
+            }
+            break;
+        case ',':
+            if (!bInQuotedString) {
+                if (!bCurrentValueIsQuoted) {
+                    ChopTrailingSpaces(stringResult, nChopLimit);
+                }
+                if (!bIsStringList) {
+                    bIsStringList = true;
+                    stringListResult.clear();
+                }
+                stringListResult.append(stringResult);
+                stringResult.clear();
+                bCurrentValueIsQuoted = false;
+                ++i;
+                goto StSkipSpaces;
+            }
+            [[fallthrough]];
+        default: {
+            int j = i + 1;
+            while (j < to) {
+                ch = str.at(j);
+                if (ch == '\\' || ch == '"' || ch == ',') {
+                    break;
+                }
+                ++j;
+            }
+            for (int k = i; k < j; ++k) {
+                stringResult += QLatin1Char(str.at(k));
+            }
+            i = j;
+        }
+        }
+    }
+    if (!bCurrentValueIsQuoted) {
+        ChopTrailingSpaces(stringResult, nChopLimit);
+    }
+    goto end;
+
+StHexEscape:
+    if (i >= to) {
+        stringResult += QChar(nEscapeValue);
+        goto end;
+    }
+    ch = str.at(i);
+    if (ch >= 'a') {
+        ch = char(ch - ('a' - 'A'));
+    }
+    if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F')) {
+        nEscapeValue <<= 4;
+        nEscapeValue += int(std::strchr(kHexDigits, ch) - kHexDigits);
+        ++i;
+        goto StHexEscape;
+    }
+    stringResult += QChar(nEscapeValue);
+    goto StNormal;
+
+StOctEscape:
+    if (i >= to) {
+        stringResult += QChar(nEscapeValue);
+        goto end;
+    }
+    ch = str.at(i);
+    if (ch >= '0' && ch <= '7') {
+        nEscapeValue <<= 3;
+        nEscapeValue += ch - '0';
+        ++i;
+        goto StOctEscape;
+    }
+    stringResult += QChar(nEscapeValue);
+    goto StNormal;
+
+end:
+    if (bIsStringList) {
+        stringListResult.append(stringResult);
+    }
+    return bIsStringList;
+}
+
+QVariant StringListToVariantList(const QStringList& l)
+{
+    QStringList out = l;
+    for (int i = 0; i < out.count(); ++i) {
+        const QString& str = out.at(i);
+        if (str.startsWith(QLatin1Char('@'))) {
+            if (str.length() >= 2 && str.at(1) == QLatin1Char('@')) {
+                out[i].remove(0, 1);
+            } else {
+                QVariantList variants;
+                for (const QString& s : l) {
+                    variants.append(StringToVariant(s));
+                }
+                return variants;
+            }
+        }
+    }
+    return out;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpecial(char c) { return c == '\n' || c == '\r' || c == '"' || c == ';' || c == '=' || c == '\\'; }
+
+// The next line from data at nPos: its start and length, and where its
+// first '=' outside quotes is (-1: none). Comment lines are skipped; a
+// backslash before a line end carries the entry on.
+bool ReadLine(const QByteArray& data, int& nPos, int& nLineStart, int& nLineLength, int& nEqualsPos)
+{
+    const int nLength = data.length();
+    bool bInQuotes = false;
+    nEqualsPos = -1;
+    nLineStart = nPos;
+    while (nLineStart < nLength && IsSpace(data.at(nLineStart))) {
+        ++nLineStart;
+    }
+    int i = nLineStart;
+    while (i < nLength) {
+        char ch = data.at(i);
+        while (!IsSpecial(ch)) {
+            if (++i == nLength) {
+                goto done;
+            }
+            ch = data.at(i);
+        }
+        ++i;
+        if (ch == '=') {
+            if (!bInQuotes && nEqualsPos == -1) {
+                nEqualsPos = i - 1;
+            }
+        } else if (ch == '\n' || ch == '\r') {
+            if (i == nLineStart + 1) {
+                ++nLineStart;
+            } else if (!bInQuotes) {
+                --i;
+                goto done;
+            }
+        } else if (ch == '\\') {
+            if (i < nLength) {
+                const char escaped = data.at(i++);
+                if (i < nLength) {
+                    const char next = data.at(i);
+                    if ((escaped == '\n' && next == '\r') || (escaped == '\r' && next == '\n')) {
+                        ++i;
+                    }
+                }
+            }
+        } else if (ch == '"') {
+            bInQuotes = !bInQuotes;
+        } else {  // ';'
+            if (i == nLineStart + 1) {
+                while (i < nLength && (ch = data.at(i)) != '\n' && ch != '\r') {
+                    ++i;
+                }
+                while (i < nLength && IsSpace(data.at(i))) {
+                    ++i;
+                }
+                nLineStart = i;
+            } else if (!bInQuotes) {
+                --i;
+                goto done;
+            }
+        }
+    }
+done:
+    nPos = i;
+    nLineLength = i - nLineStart;
+    return nLineLength > 0;
+}
+
+// The entries of one section's lines; later entries of a key win.
+void ReadSection(const QString& sSection, const QByteArray& data, QSettings::SettingsMap& map)
+{
+    int nPos = 0;
+    int nLineStart = 0;
+    int nLineLength = 0;
+    int nEqualsPos = 0;
+    QStringList listValue;
+    while (ReadLine(data, nPos, nLineStart, nLineLength, nEqualsPos)) {
+        if (nEqualsPos == -1) {
+            continue;
+        }
+        int nKeyEnd = nEqualsPos;
+        while (nKeyEnd > nLineStart && (data.at(nKeyEnd - 1) == ' ' || data.at(nKeyEnd - 1) == '\t')) {
+            --nKeyEnd;
+        }
+        QString sKey = sSection;
+        UnescapeKey(data, nLineStart, nKeyEnd, sKey);
+        QString sValue;
+        const bool bList = UnescapeStringList(data, nEqualsPos + 1, nLineStart + nLineLength, sValue, listValue);
+        map.insert(sKey, bList ? StringListToVariantList(listValue) : StringToVariant(sValue));
+    }
+}
+
+bool ReadSettings(QIODevice& device, QSettings::SettingsMap& map)
+{
+    detail::ReadSettingsIni(device.readAll(), map);
+    // Keys are kept as far as they could be read, as QSettings::IniFormat
+    // keeps them.
+    return true;
+}
+
+// Every byte reaches the disk before QSettings puts the file in place; a
+// write, flush or sync that fails fails the sync, and QSettings drops the
+// temporary file.
+bool WriteSettings(QIODevice& device, const QSettings::SettingsMap& map)
+{
+    const QByteArray bytes = detail::WriteSettingsIni(map);
+    if (device.write(bytes) != bytes.size()) {
+        return false;
+    }
+    auto* pFile = qobject_cast<QFileDevice*>(&device);
+    if (pFile == nullptr) {
+        return true;
+    }
+    return pFile->flush() && pFile->handle() >= 0 && ::fsync(pFile->handle()) == 0;
+}
+
+}  // namespace
+
+QSettings::Format SettingsFileFormat()
+{
+    static const QSettings::Format s_Format = QSettings::registerFormat(QStringLiteral("ini"), ReadSettings, WriteSettings);
+    return s_Format;
+}
+
+namespace detail {
+
+void ReadSettingsIni(const QByteArray& data, QSettings::SettingsMap& map)
+{
+    // Each section's lines, in the order of the sections' first appearance;
+    // a section that appears twice is read as one.
+    QList<QString> sections;
+    QMap<QString, QByteArray> sectionLines;
+    QString sSection;
+    int nSectionStart = 0;
+    int nPos = data.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    nSectionStart = nPos;
+    int nLineStart = nPos;
+    int nLineLength = 0;
+    int nEqualsPos = 0;
+    const auto flush = [&](int nEnd) {
+        if (!sectionLines.contains(sSection)) {
+            sections.append(sSection);
+        }
+        QByteArray& lines = sectionLines[sSection];
+        if (!lines.isEmpty()) {
+            lines.append('\n');
+        }
+        lines += data.mid(nSectionStart, nEnd - nSectionStart);
+    };
+    while (ReadLine(data, nPos, nLineStart, nLineLength, nEqualsPos)) {
+        if (data.at(nLineStart) != '[') {
+            continue;
+        }
+        flush(nLineStart);
+        const int nClose = data.indexOf(']', nLineStart);
+        QByteArray name = (nClose == -1 || nClose >= nLineStart + nLineLength)
+                              ? data.mid(nLineStart + 1, nLineLength - 1)
+                              : data.mid(nLineStart + 1, nClose - nLineStart - 1);
+        name = name.trimmed();
+        sSection.clear();
+        if (name.compare("general", Qt::CaseInsensitive) != 0) {
+            if (name.compare("%general", Qt::CaseInsensitive) == 0) {
+                sSection = QLatin1String(name.constData() + 1);
+            } else {
+                UnescapeKey(name, 0, name.size(), sSection);
+            }
+            sSection += QLatin1Char('/');
+        }
+        nSectionStart = nPos;
+    }
+    flush(data.size());
+    for (const QString& s : sections) {
+        ReadSection(s, sectionLines.value(s), map);
+    }
+}
+
+QByteArray WriteSettingsIni(const QSettings::SettingsMap& map)
+{
+    // Sections by name, the General one (no section) first; keys by name.
+    QMap<QString, QSettings::SettingsMap> sections;
+    for (auto it = map.constBegin(); it != map.constEnd(); ++it) {
+        const int nSlash = it.key().indexOf(QLatin1Char('/'));
+        const QString sSection = nSlash >= 0 ? it.key().left(nSlash) : QString();
+        const QString sKey = nSlash >= 0 ? it.key().mid(nSlash + 1) : it.key();
+        sections[sSection].insert(sKey, it.value());
+    }
+    QByteArray bytes;
+    bool bFirst = true;
+    for (auto section = sections.constBegin(); section != sections.constEnd(); ++section) {
+        QByteArray name;
+        EscapeKey(section.key(), name);
+        if (name.isEmpty()) {
+            name = "[General]";
+        } else if (name.compare("general", Qt::CaseInsensitive) == 0) {
+            name = "[%General]";
+        } else {
+            name = '[' + name + ']';
+        }
+        if (!bFirst) {
+            bytes += '\n';
+        }
+        bFirst = false;
+        bytes += name;
+        bytes += '\n';
+        for (auto entry = section.value().constBegin(); entry != section.value().constEnd(); ++entry) {
+            EscapeKey(entry.key(), bytes);
+            bytes += '=';
+            const QVariant& value = entry.value();
+            // A list of one is written as its one value, as QSettings does.
+            if (value.userType() == QMetaType::QStringList ||
+                (value.userType() == QMetaType::QVariantList && value.toList().size() != 1)) {
+                const QVariantList items = value.toList();
+                if (items.isEmpty()) {
+                    bytes += "@Invalid()";
+                }
+                for (int i = 0; i < items.size(); ++i) {
+                    if (i != 0) {
+                        bytes += ", ";
+                    }
+                    EscapeString(VariantToString(items.at(i)), bytes);
+                }
+            } else {
+                EscapeString(VariantToString(value), bytes);
+            }
+            bytes += '\n';
+        }
+    }
+    return bytes;
+}
+
+}  // namespace detail
+
+}  // namespace fc
