@@ -236,13 +236,23 @@ bool PrintersData::UpdatePrinter(const QString& sId, const PrinterParameters& pa
             break;
         }
     }
-    // A user printer changed whose file could not be written (a full disk)
-    // keeps the parameters its file still holds, in the back end and here:
-    // the change is refused, not shown as if it were kept.
-    if (!bCreate && nEarlier >= 0 && params.m_bUserPrinter && !WritePrinterXml(sId, params)) {
-        const PrinterParameters earlier = m_lPrinters[nEarlier].second;
-        Bwx::UpdatePrinterParameters(ToBackEnd(earlier.m_sName).constData(), ToPrinterParams(earlier), false);
-        return false;
+    // A user printer's file is written before the change is taken in. When
+    // it cannot be (a full disk), a changed printer keeps the parameters its
+    // file still holds and a new one is not made, in the back end and here:
+    // the change is refused, not shown as if it were kept. A printer read
+    // from its folder is kept whatever its rewrite does.
+    if (params.m_bUserPrinter) {
+        const bool bReadFromFolder = nEarlier < 0 && !GetUserPrinterFolder(sId).isEmpty();
+        if (!WritePrinterXml(sId, params) && !bReadFromFolder) {
+            if (nEarlier >= 0) {
+                const PrinterParameters earlier = m_lPrinters[nEarlier].second;
+                Bwx::UpdatePrinterParameters(ToBackEnd(earlier.m_sName).constData(), ToPrinterParams(earlier), false);
+            } else if (GetPrinterIDForName(params.m_sName).isEmpty()) {
+                // made by this call
+                Bwx::DeletePrinter(ToBackEnd(params.m_sName).constData());
+            }
+            return false;
+        }
     }
     if (nEarlier >= 0) {
         m_lPrinters.removeAt(nEarlier);
@@ -253,9 +263,6 @@ bool PrintersData::UpdatePrinter(const QString& sId, const PrinterParameters& pa
     }
     if (!bCreate && params.m_sName == m_sActivePrinter) {
         emit ActivePrinterUpdated();
-    }
-    if (params.m_bUserPrinter && (bCreate || nEarlier < 0)) {
-        WritePrinterXml(sId, params);
     }
     return true;
 }

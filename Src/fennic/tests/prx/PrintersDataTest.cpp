@@ -503,6 +503,31 @@ TEST_F(PrintersDataTest, AChangedPrinterWhoseFileCannotBeWrittenKeepsItsEarlierP
     PrintersData::DiscardInstance();
 }
 
+// A new user printer whose folder's disk is full is not made: neither here
+// nor in the back end, and no file is left of it.
+TEST_F(PrintersDataTest, ANewPrinterWhoseFileCannotBeWrittenIsNotMade)
+{
+    PrintersData* pData = PrintersData::Instance();
+    const QString sFolder = PrintersFolder() + QStringLiteral("/New One");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    testsupport::FullDisk disk(sFolder.toStdString());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    ASSERT_TRUE(disk.Fill(0));
+    QSignalSpy added(pData, &PrintersData::NewPrinterAdded);
+    EXPECT_EQ(pData->AddPrinter(UserPrinter(QStringLiteral("New One")), QStringLiteral("{w}"), true, true), QString());
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_TRUE(pData->FindPrinter(QStringLiteral("{w}")).m_sName.isEmpty());
+    EXPECT_EQ(Fake().Find("New One"), nullptr);
+    EXPECT_EQ(QDir(sFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".filler")});
+    disk.Empty();
+    EXPECT_EQ(pData->AddPrinter(UserPrinter(QStringLiteral("New One")), QStringLiteral("{w}"), true, true),
+              QStringLiteral("{w}"));
+    EXPECT_TRUE(QFileInfo::exists(sFolder + QStringLiteral("/printer.xml")));
+    PrintersData::DiscardInstance();
+}
+
 // The system's print service with a 3D pipeline and the printers given, each
 // with a capabilities document of its own.
 class StandInPrintService : public triform::PrintService
