@@ -11,7 +11,6 @@
 
 #include <unistd.h>
 
-#include <cstring>
 
 namespace fc {
 
@@ -270,6 +269,21 @@ void ChopTrailingSpaces(QString& str, int nLimit)
     }
 }
 
+// The value of c as a digit of the base (8 or 16), or -1.
+int DigitValue(char c, unsigned nBase)
+{
+    if (c >= '0' && c <= '9' && unsigned(c - '0') < nBase) {
+        return c - '0';
+    }
+    if (nBase == 16 && c >= 'a' && c <= 'f') {
+        return 10 + (c - 'a');
+    }
+    if (nBase == 16 && c >= 'A' && c <= 'F') {
+        return 10 + (c - 'A');
+    }
+    return -1;
+}
+
 // One value (or a list of them, separated by commas) from str[from, to).
 bool UnescapeStringList(const QByteArray& str, int from, int to, QString& stringResult,
                         QStringList& stringListResult)
@@ -280,7 +294,10 @@ bool UnescapeStringList(const QByteArray& str, int from, int to, QString& string
     bool bIsStringList = false;
     bool bInQuotedString = false;
     bool bCurrentValueIsQuoted = false;
-    int nEscapeValue = 0;
+    // A character given by its code: the code so far (only its low 16 bits
+    // count) and its digits' base.
+    unsigned nEscapeValue = 0;
+    unsigned nEscapeBase = 16;
     int i = from;
     char ch = 0;
     int nChopLimit = 0;
@@ -307,17 +324,20 @@ StNormal:
                 }
             }
             if (ch == 'x') {
+                // \x and hex digits, as many as follow
                 nEscapeValue = 0;
+                nEscapeBase = 16;
                 if (i >= to) {
                     goto end;
                 }
-                ch = str.at(i);
-                if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f')) {
-                    goto StHexEscape;
+                if (DigitValue(str.at(i), 16) >= 0) {
+                    goto StNumberEscape;
                 }
-            } else if (ch >= '0' && ch <= '7') {
-                nEscapeValue = ch - '0';
-                goto StOctEscape;
+            } else if (DigitValue(ch, 8) >= 0) {
+                // \ and octal digits
+                nEscapeValue = unsigned(ch - '0');
+                nEscapeBase = 8;
+                goto StNumberEscape;
             } else if (ch == '\n' || ch == '\r') {
                 if (i < to) {
                     const char ch2 = str.at(i);
@@ -374,37 +394,20 @@ StNormal:
     }
     goto end;
 
-StHexEscape:
+StNumberEscape:
     if (i >= to) {
-        stringResult += QChar(nEscapeValue);
+        stringResult += QChar(ushort(nEscapeValue));
         goto end;
     }
-    ch = str.at(i);
-    if (ch >= 'a') {
-        ch = char(ch - ('a' - 'A'));
+    {
+        const int nDigit = DigitValue(str.at(i), nEscapeBase);
+        if (nDigit >= 0) {
+            nEscapeValue = nEscapeValue * nEscapeBase + unsigned(nDigit);
+            ++i;
+            goto StNumberEscape;
+        }
     }
-    if ((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F')) {
-        nEscapeValue <<= 4;
-        nEscapeValue += int(std::strchr(kHexDigits, ch) - kHexDigits);
-        ++i;
-        goto StHexEscape;
-    }
-    stringResult += QChar(nEscapeValue);
-    goto StNormal;
-
-StOctEscape:
-    if (i >= to) {
-        stringResult += QChar(nEscapeValue);
-        goto end;
-    }
-    ch = str.at(i);
-    if (ch >= '0' && ch <= '7') {
-        nEscapeValue <<= 3;
-        nEscapeValue += ch - '0';
-        ++i;
-        goto StOctEscape;
-    }
-    stringResult += QChar(nEscapeValue);
+    stringResult += QChar(ushort(nEscapeValue));
     goto StNormal;
 
 end:

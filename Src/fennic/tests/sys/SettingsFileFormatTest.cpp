@@ -210,6 +210,7 @@ TEST(SettingsFileFormatTest, ReadsWhatQtsIniFormatReadsFromHandWrittenFiles)
         "top=1\n[General]\nalso=2\n[%General]\ng=3\n",
         "[S]\nlong=one\\\ntwo\nbad line\nesc=\\x41\\101\\q\\\"\n",
         "\xef\xbb\xbf[U]\nk%20e\\y=v\n[t%U4E2D]\nu=\\x4e2d\n",
+        "[E]\nlong codes=\\x1234567890a\\7777777b, \\xZ\\x\n",
     };
     int n = 0;
     for (const char* pText : texts) {
