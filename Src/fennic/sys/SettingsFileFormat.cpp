@@ -8,6 +8,9 @@
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QTimeZone>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -157,6 +160,265 @@ QStringList SplitArguments(const QString& s, int nStart)
     return result;
 }
 
+// A streamed value of "@Variant(...)" or "@DateTime(...)" is checked before
+// QDataStream reads it: QDataStream trusts the counts it reads (a list's
+// count is reserved before a single item is read, and nested values recurse
+// without limit), so a corrupt settings file could ask for gigabytes or
+// exhaust the stack at start. The walk knows the streamed forms of the kinds
+// a settings file holds, and takes a value only if every count and length
+// fits the bytes that remain and the nesting stays shallow; any other value
+// (a kind it does not know, a cut stream) reads as no value, as QDataStream
+// reads an unknown kind.
+
+// The stream versions of the two forms: "@Variant(" streams Qt 4.0's
+// (kind numbers of Qt 4, no null flag), "@DateTime(" Qt 5.6's.
+enum StreamedForm
+{
+    kStreamedVariant,
+    kStreamedDateTime
+};
+
+// Values within values (lists, maps) nest no deeper than this.
+constexpr int kMaxStreamedDepth = 64;
+
+class StreamedVariantWalk
+{
+public:
+    StreamedVariantWalk(const QByteArray& bytes, StreamedForm form)
+        : m_pAt(bytes.constData()), m_pEnd(bytes.constData() + bytes.size()), m_Form(form)
+    {
+    }
+
+    bool Variant(int nDepth)
+    {
+        quint32 nKind = 0;
+        if (nDepth > kMaxStreamedDepth || !Read32(nKind)) {
+            return false;
+        }
+        if (m_Form == kStreamedVariant) {
+            // Qt 4's numbers: its second block of core kinds began at 128.
+            if (nKind >= 128 && nKind != QMetaType::User) {
+                nKind -= 97;
+            } else if (nKind == 127) {
+                nKind = QMetaType::User;
+            } else if (nKind >= 75 && nKind <= 86) {
+                return false;
+            }
+        } else if (!Skip(1)) {
+            return false;
+        }
+        // A kind given by its name (Qt 4's form streams QUuid so): one of
+        // those below.
+        if (nKind == QMetaType::User) {
+            QByteArray name;
+            if (!ReadBytes(&name, 1)) {
+                return false;
+            }
+            nKind = quint32(QMetaType::type(name.constData()));
+            if (nKind >= QMetaType::User) {
+                return false;
+            }
+        }
+        switch (nKind) {
+        case QMetaType::UnknownType:
+            // Qt 4's form streams an empty text after an invalid value.
+            return m_Form == kStreamedDateTime || String();
+        case QMetaType::Bool:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return Skip(1);
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::QChar:
+            return Skip(2);
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::QTime:
+            return Skip(4);
+        case QMetaType::Float:
+            return Skip(m_Form == kStreamedVariant ? 4 : 8);
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::Double:
+        case QMetaType::QSize:
+        case QMetaType::QPoint:
+            return Skip(8);
+        case QMetaType::QColor:
+            return Skip(11);
+        case QMetaType::QRect:
+        case QMetaType::QLine:
+        case QMetaType::QSizeF:
+        case QMetaType::QPointF:
+        case QMetaType::QUuid:
+            return Skip(16);
+        case QMetaType::QRectF:
+        case QMetaType::QLineF:
+            return Skip(32);
+        case QMetaType::QDate:
+            return Date();
+        case QMetaType::QDateTime:
+            return DateTime();
+        case QMetaType::QString:
+        case QMetaType::QLocale:
+            return String();
+        case QMetaType::QByteArray:
+        case QMetaType::QUrl:
+            return ByteArray();
+        case QMetaType::QBitArray: {
+            quint32 nBits = 0;
+            return Read32(nBits) && Skip((quint64(nBits) + 7) / 8);
+        }
+        case QMetaType::QStringList:
+            return Items(4, [this] { return String(); });
+        case QMetaType::QByteArrayList:
+            return Items(4, [this] { return ByteArray(); });
+        case QMetaType::QVariantList:
+            return Items(4, [this, nDepth] { return Variant(nDepth + 1); });
+        case QMetaType::QVariantMap:
+        case QMetaType::QVariantHash:
+            return Items(8, [this, nDepth] { return String() && Variant(nDepth + 1); });
+        default:
+            return false;
+        }
+    }
+
+private:
+    quint64 Left() const { return quint64(m_pEnd - m_pAt); }
+
+    bool Skip(quint64 nBytes)
+    {
+        if (nBytes > Left()) {
+            return false;
+        }
+        m_pAt += nBytes;
+        return true;
+    }
+
+    bool Read32(quint32& n)
+    {
+        if (Left() < 4) {
+            return false;
+        }
+        const auto* p = reinterpret_cast<const uchar*>(m_pAt);
+        n = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+        m_pAt += 4;
+        return true;
+    }
+
+    // A length and that many bytes (0xFFFFFFFF: a null one, no bytes), kept
+    // in pBytes if given. A text's length counts the bytes of its UTF-16 code
+    // units, nUnit 2: an odd one is a corrupt stream.
+    bool ReadBytes(QByteArray* pBytes, quint32 nUnit)
+    {
+        quint32 nBytes = 0;
+        if (!Read32(nBytes)) {
+            return false;
+        }
+        if (nBytes == 0xFFFFFFFFu) {
+            return true;
+        }
+        if (nBytes % nUnit != 0 || nBytes > Left()) {
+            return false;
+        }
+        if (pBytes != nullptr) {
+            *pBytes = QByteArray(m_pAt, int(nBytes));
+        }
+        m_pAt += nBytes;
+        return true;
+    }
+
+    bool String() { return ReadBytes(nullptr, 2); }
+
+    bool ByteArray() { return ReadBytes(nullptr, 1); }
+
+    // A count and that many items, each at least nMinBytes long.
+    template <typename F>
+    bool Items(quint64 nMinBytes, F item)
+    {
+        quint32 nCount = 0;
+        if (!Read32(nCount) || nCount > Left() / nMinBytes) {
+            return false;
+        }
+        for (quint32 i = 0; i < nCount; ++i) {
+            if (!item()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A day number: 32 bits in Qt 4's form, 64 since Qt 5.0.
+    bool Date() { return Skip(m_Form == kStreamedVariant ? 4 : 8); }
+
+    bool DateTime()
+    {
+        // The day, the time of day and the time spec.
+        if (!Date() || !Skip(4) || Left() < 1) {
+            return false;
+        }
+        const char spec = *m_pAt++;
+        if (m_Form == kStreamedVariant) {
+            return true;
+        }
+        if (spec == Qt::OffsetFromUTC) {
+            return Skip(4);
+        }
+        if (spec != Qt::TimeZone) {
+            return true;
+        }
+        // A zone by its name, or one of an offset: its name, the offset, its
+        // long and short names, its country and a comment.
+        QByteArray id;
+        if (!ReadBytes(&id, 2)) {
+            return false;
+        }
+        static const QByteArray s_OffsetZone = QByteArray::fromRawData("\0O\0f\0f\0s\0e\0t\0F\0r\0o\0m\0U\0t\0c", 26);
+        if (id != s_OffsetZone) {
+            return true;
+        }
+        return String() && Skip(4) && String() && String() && Skip(4) && String();
+    }
+
+    const char* m_pAt;
+    const char* m_pEnd;
+    StreamedForm m_Form;
+};
+
+bool StreamedVariantIsSound(const QByteArray& bytes, StreamedForm form)
+{
+    return StreamedVariantWalk(bytes, form).Variant(0);
+}
+
+// Whether every date and time of the value that names a time zone names a
+// valid one: QDataStream reads an unknown zone as an invalid one, which it
+// cannot stream again (writing the settings file would crash).
+bool HasOnlyValidZones(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        return dateTime.timeSpec() != Qt::TimeZone || dateTime.timeZone().isValid();
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        return std::all_of(list.cbegin(), list.cend(), HasOnlyValidZones);
+    }
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        return std::all_of(map.cbegin(), map.cend(), HasOnlyValidZones);
+    }
+    case QMetaType::QVariantHash: {
+        const QVariantHash hash = value.toHash();
+        return std::all_of(hash.cbegin(), hash.cend(), HasOnlyValidZones);
+    }
+    default:
+        return true;
+    }
+}
+
 QVariant StringToVariant(const QString& s)
 {
     if (s.startsWith(QLatin1Char('@'))) {
@@ -168,11 +430,14 @@ QVariant StringToVariant(const QString& s)
             } else if (s.startsWith(QLatin1String("@Variant(")) || s.startsWith(QLatin1String("@DateTime("))) {
                 const bool bDateTime = s.at(1) == QLatin1Char('D');
                 QByteArray a = s.midRef(bDateTime ? 10 : 9).toLatin1();
+                if (!StreamedVariantIsSound(a, bDateTime ? kStreamedDateTime : kStreamedVariant)) {
+                    return QVariant();
+                }
                 QDataStream stream(&a, QIODevice::ReadOnly);
                 stream.setVersion(bDateTime ? QDataStream::Qt_5_6 : QDataStream::Qt_4_0);
                 QVariant result;
                 stream >> result;
-                return result;
+                return HasOnlyValidZones(result) ? result : QVariant();
             } else if (s.startsWith(QLatin1String("@Rect("))) {
                 const QStringList args = SplitArguments(s, 5);
                 if (args.size() == 4) {

@@ -8,15 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QBitArray>
+#include <QByteArrayList>
 #include <QColor>
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLine>
+#include <QLocale>
 #include <QPoint>
 #include <QRect>
 #include <QSettings>
 #include <QSize>
 #include <QStringList>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUuid>
 
 #include <random>
 
@@ -221,6 +229,193 @@ TEST(SettingsFileFormatTest, ReadsWhatQtsIniFormatReadsFromHandWrittenFiles)
         fc::detail::ReadSettingsIni(QByteArray(pText), read);
         EXPECT_TRUE(read == expected) << Differences(read, expected);
     }
+}
+
+namespace {
+
+// A value of "@Variant(...)" or "@DateTime(...)" as the settings file holds
+// it: every byte of the streamed payload as a "\\x" escape.
+QByteArray StreamedEntry(const char* pTag, const QByteArray& payload)
+{
+    QByteArray entry = QByteArray("v=@") + pTag + '(';
+    for (const char c : payload) {
+        entry += "\\x" + QByteArray::number(uchar(c), 16);
+    }
+    return entry + ")\n";
+}
+
+QByteArray Be32(quint32 n)
+{
+    QByteArray a;
+    QDataStream(&a, QIODevice::WriteOnly) << n;
+    return a;
+}
+
+// A list of lists, nDepth deep, around an empty list.
+QByteArray NestedLists(int nDepth)
+{
+    QByteArray a;
+    for (int i = 0; i < nDepth; ++i) {
+        a += Be32(QMetaType::QVariantList) + Be32(1);
+    }
+    return a + Be32(QMetaType::QVariantList) + Be32(0);
+}
+
+// A date and time in the named zone, as "@DateTime(...)" streams it.
+QByteArray ZonedDateTime(const char* pZone)
+{
+    QByteArray a;
+    QDataStream stream(&a, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_6);
+    stream << quint32(QMetaType::QDateTime) << qint8(0) << qint64(2459000) << quint32(0) << qint8(Qt::TimeZone)
+           << QString::fromLatin1(pZone);
+    return a;
+}
+
+}  // namespace
+
+// Qt values of every kind the settings file streams, written by
+// QSettings::IniFormat, and streamed in either form by hand (texts and
+// numbers too, which IniFormat writes as text): each reads as IniFormat
+// reads it.
+TEST(SettingsFileFormatTest, ReadsEveryStreamedKindAsQtsIniFormatDoes)
+{
+    const testsupport::ScratchFolder folder("fennic_settings_format");
+    QTimeZone zone(QByteArrayLiteral("UTC+01:30"), 5400, QStringLiteral("Ninety"), QStringLiteral("NT"));
+    QVariantList values = {
+        QChar(0x4e2d),
+        float(1.5f),
+        QVariant::fromValue(short(-3)),
+        QVariant::fromValue(ushort(7)),
+        QVariant::fromValue(char('c')),
+        QVariant::fromValue(uchar(200)),
+        qlonglong(1) << 40,
+        QVariant::fromValue(7L),
+        QVariant::fromValue(9UL),
+        QVariantMap{{QStringLiteral("a"), 1}, {QStringLiteral("b"), QStringList{QStringLiteral("x")}}},
+        QVariantHash{{QStringLiteral("h"), QRect(1, 2, 3, 4)}},
+        QVariantList{QVariantList{QVariantMap{}}, QString()},
+        QStringList{QStringLiteral("a"), QString()},
+        QVariant::fromValue(QByteArrayList{"ab", QByteArray()}),
+        QBitArray(11, true),
+        QDate(2021, 3, 4),
+        QTime(5, 6, 7, 8),
+        QDateTime(QDate(2021, 3, 4), QTime(5, 6), Qt::OffsetFromUTC, 3600),
+        QDateTime(QDate(2022, 1, 2), QTime(3, 4), zone),
+        QDateTime(QDate(2022, 1, 2), QTime(3, 4), Qt::LocalTime),
+        QUrl(QStringLiteral("https://example.org/a b")),
+        QLocale(QLocale::German),
+        QRectF(0.5, 1, 2, 3),
+        QSizeF(1.25, 2),
+        QPointF(-1, 2.5),
+        QLine(1, 2, 3, 4),
+        QLineF(1, 2, 3, 4.5),
+        QUuid(QStringLiteral("{67c8770b-44f1-410a-ab9a-f9b5446f13ee}")),
+        QColor(1, 2, 3, 4),
+        QColor::fromHsvF(0.5, 0.25, 0.125),
+        QVariantList{QColor(Qt::red), QSize(1, 2), QPoint(3, 4), QDate(2020, 1, 1)},
+        true,
+        -5,
+        6u,
+        qulonglong(1) << 63,
+        2.5,
+        QStringLiteral("text"),
+        QString(),
+        QByteArray("\0b", 2),
+        QByteArray(),
+        QRect(-1, 2, 3, 4),
+        QSize(5, 6),
+        QPoint(7, -8),
+        QVariant(),
+    };
+    // And all of them in one list, each kind's bytes followed by the next.
+    values.append(QVariant(values));
+    int n = 0;
+    for (const QVariant& value : values) {
+        SCOPED_TRACE(std::string(value.isValid() ? value.typeName() : "invalid") + " " +
+                     value.toString().toStdString());
+        const QString sPath = QString::fromStdString(folder.File("kind_" + std::to_string(++n) + ".ini"));
+        {
+            QSettings qt(sPath, QSettings::IniFormat);
+            qt.setValue(QStringLiteral("S/v"), value);
+        }
+        QByteArray streamed[2];
+        for (const int nForm : {0, 1}) {
+            QDataStream stream(&streamed[nForm], QIODevice::WriteOnly);
+            stream.setVersion(nForm == 0 ? QDataStream::Qt_4_0 : QDataStream::Qt_5_6);
+            stream << value;
+        }
+        const QByteArray files[] = {FileBytes(sPath), "[S]\n" + StreamedEntry("Variant", streamed[0]),
+                                    "[S]\n" + StreamedEntry("DateTime", streamed[1])};
+        int nFile = 0;
+        for (const QByteArray& bytes : files) {
+            const QSettings::SettingsMap expected = QtRead(sPath + QString::number(++nFile), bytes);
+            ASSERT_TRUE(expected.contains(QStringLiteral("S/v"))) << bytes.constData();
+            ASSERT_EQ(expected.value(QStringLiteral("S/v")).isValid(), value.isValid()) << bytes.constData();
+            QSettings::SettingsMap read;
+            fc::detail::ReadSettingsIni(bytes, read);
+            EXPECT_TRUE(read == expected) << Differences(read, expected) << bytes.constData();
+        }
+    }
+}
+
+// A corrupt streamed value (a count or length past its bytes, a cut stream,
+// lists nested without end, a kind the settings file does not stream) reads
+// as no value, as an unreadable one does, and costs no more than its bytes:
+// the entries around it read as they are.
+TEST(SettingsFileFormatTest, ACorruptStreamedValueReadsAsNoValue)
+{
+    const QByteArray list = Be32(QMetaType::QVariantList);
+    const QByteArray text = Be32(QMetaType::QString);
+    const struct
+    {
+        const char* pName;
+        const char* pTag;
+        QByteArray payload;
+    } cases[] = {
+        {"list of 0x5C303000", "Variant", list + Be32(0x5C303000) + Be32(QMetaType::Int) + Be32(2)},
+        {"list of 2^28 + 1", "Variant", list + Be32((1u << 28) + 1)},
+        {"text list of 2^30", "Variant", Be32(QMetaType::QStringList) + Be32(1u << 30) + Be32(0)},
+        {"byte array list of 2^30", "Variant", Be32(QMetaType::QByteArrayList + 97) + Be32(1u << 30)},
+        {"map of 2^30", "Variant", Be32(QMetaType::QVariantMap) + Be32(1u << 30) + Be32(0) + Be32(0)},
+        {"list in a list of 2^29", "Variant", list + Be32(1) + list + Be32(1u << 29)},
+        {"list in a date and time", "DateTime", list + QByteArray(1, '\0') + Be32(1u << 29)},
+        {"text of 2^31 bytes", "Variant", text + Be32(0x80000000u) + "ab"},
+        {"text of an odd length", "Variant", text + Be32(3) + "abc"},
+        {"byte array past its bytes", "Variant", Be32(QMetaType::QByteArray) + Be32(9) + "abc"},
+        {"bit array past its bytes", "Variant", Be32(QMetaType::QBitArray) + Be32(0xFFFFFFF0u)},
+        {"rectangle cut short", "Variant", Be32(QMetaType::QRect) + Be32(1) + Be32(2)},
+        {"colour cut short", "Variant", Be32(QMetaType::QColor) + QByteArray(3, '\1')},
+        {"no kind", "Variant", QByteArray(2, '\0')},
+        {"lists 20000 deep", "Variant", NestedLists(20000)},
+        {"polygon of 2^29 points", "Variant", Be32(QMetaType::QPolygon) + Be32(1u << 29)},
+        {"image", "Variant", Be32(QMetaType::QImage) + Be32(0xFFFFFFFFu)},
+        {"kind by name", "Variant", Be32(127) + Be32(4) + "QPen" + Be32(0)},
+        {"kind 500", "Variant", Be32(500) + Be32(0)},
+        {"date and time in an unknown zone", "DateTime", ZonedDateTime("Nowhere/Zone")},
+        {"list of a date and time in an unknown zone", "DateTime",
+         list + QByteArray(1, '\0') + Be32(1) + ZonedDateTime("Nowhere/Zone")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pName);
+        const QByteArray bytes = "[S]\nbefore=1\n" + StreamedEntry(c.pTag, c.payload) + "after=2\n";
+        QSettings::SettingsMap read;
+        fc::detail::ReadSettingsIni(bytes, read);
+        ASSERT_TRUE(read.contains(QStringLiteral("S/v")));
+        EXPECT_FALSE(read.value(QStringLiteral("S/v")).isValid()) << read.value(QStringLiteral("S/v")).typeName();
+        EXPECT_EQ(read.value(QStringLiteral("S/before")), QVariant(QStringLiteral("1")));
+        EXPECT_EQ(read.value(QStringLiteral("S/after")), QVariant(QStringLiteral("2")));
+        // What was read writes out again.
+        EXPECT_FALSE(fc::detail::WriteSettingsIni(read).isEmpty());
+    }
+    // Lists nested a few deep read as Qt reads them.
+    const testsupport::ScratchFolder folder("fennic_settings_format");
+    const QByteArray nested = "[S]\n" + StreamedEntry("Variant", NestedLists(30));
+    const QSettings::SettingsMap expected = QtRead(QString::fromStdString(folder.File("nested.ini")), nested);
+    ASSERT_EQ(expected.value(QStringLiteral("S/v")).userType(), QMetaType::QVariantList);
+    QSettings::SettingsMap read;
+    fc::detail::ReadSettingsIni(nested, read);
+    EXPECT_TRUE(read == expected) << Differences(read, expected);
 }
 
 TEST(SettingsFileFormatTest, AFullDiskKeepsTheSettingsFileAndTheSyncFails)
