@@ -156,9 +156,9 @@ std::string Differences(const QSettings::SettingsMap& a, const QSettings::Settin
     return s;
 }
 
-// The keys and values QSettings::IniFormat reads from the bytes, put in a
-// file at sPath first.
-QSettings::SettingsMap QtRead(const QString& sPath, const QByteArray& bytes)
+// The keys and values a QSettings of the format shows for the bytes, put in
+// a file at sPath first.
+QSettings::SettingsMap SettingsRead(const QString& sPath, const QByteArray& bytes, QSettings::Format format)
 {
     QFile file(sPath);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
@@ -166,11 +166,17 @@ QSettings::SettingsMap QtRead(const QString& sPath, const QByteArray& bytes)
     }
     file.close();
     QSettings::SettingsMap map;
-    const QSettings qt(sPath, QSettings::IniFormat);
-    for (const QString& sKey : qt.allKeys()) {
-        map.insert(sKey, qt.value(sKey));
+    const QSettings settings(sPath, format);
+    for (const QString& sKey : settings.allKeys()) {
+        map.insert(sKey, settings.value(sKey));
     }
     return map;
+}
+
+// The keys and values QSettings::IniFormat reads from the bytes.
+QSettings::SettingsMap QtRead(const QString& sPath, const QByteArray& bytes)
+{
+    return SettingsRead(sPath, bytes, QSettings::IniFormat);
 }
 
 QByteArray FileBytes(const QString& sPath)
@@ -208,7 +214,9 @@ TEST(SettingsFileFormatTest, WritesAndReadsTheBytesOfQtsIniFormat)
 }
 
 // Files written by hand or by other tools: comments, spaces around keys and
-// values, quoted values, continued lines, a section twice, CR-LF ends.
+// values, quoted values, continued lines, a section twice, CR-LF ends, keys
+// with no name (which QSettings lists but cannot give a value of, and writes
+// again when it saves the file).
 TEST(SettingsFileFormatTest, ReadsWhatQtsIniFormatReadsFromHandWrittenFiles)
 {
     const testsupport::ScratchFolder folder("fennic_settings_format");
@@ -219,15 +227,22 @@ TEST(SettingsFileFormatTest, ReadsWhatQtsIniFormatReadsFromHandWrittenFiles)
         "[S]\nlong=one\\\ntwo\nbad line\nesc=\\x41\\101\\q\\\"\n",
         "\xef\xbb\xbf[U]\nk%20e\\y=v\n[t%U4E2D]\nu=\\x4e2d\n",
         "[E]\nlong codes=\\x1234567890a\\7777777b, \\xZ\\x\n",
+        "=top\n[N]\n=x\n  = y\nkept=1\n",
     };
     int n = 0;
     for (const char* pText : texts) {
         SCOPED_TRACE(pText);
         const QString sPath = QString::fromStdString(folder.File("hand_" + std::to_string(++n) + ".ini"));
         const QSettings::SettingsMap expected = QtRead(sPath, QByteArray(pText));
-        QSettings::SettingsMap read;
-        fc::detail::ReadSettingsIni(QByteArray(pText), read);
+        const QSettings::SettingsMap read =
+            SettingsRead(sPath + QStringLiteral(".fennic"), QByteArray(pText), fc::SettingsFileFormat());
         EXPECT_TRUE(read == expected) << Differences(read, expected);
+        // What each writes once a value changes.
+        for (const QString& sFile : {sPath, sPath + QStringLiteral(".fennic")}) {
+            QSettings settings(sFile, sFile == sPath ? QSettings::IniFormat : fc::SettingsFileFormat());
+            settings.setValue(QStringLiteral("Added/k"), 1);
+        }
+        EXPECT_EQ(FileBytes(sPath + QStringLiteral(".fennic")), FileBytes(sPath)) << FileBytes(sPath).constData();
     }
 }
 
