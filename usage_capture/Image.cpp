@@ -1,16 +1,17 @@
 #include "Image.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
 #include <mutex>
 
 #include "String.h"
+#include "base/AtomicFileWriter.h"
 
 namespace Vorlog {
 
@@ -207,15 +208,19 @@ Error Image::save(const String& path) const
     } else {
         return InvalidArgument;
     }
-    QSaveFile file(sPath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Encoded in memory first: the earlier file stays whole unless every byte
+    // of the new one is on the disk.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!m_pBitmap->save(&buffer, sFormat)) {
         return OperationFailed;
     }
-    if (!m_pBitmap->save(&file, sFormat)) {
-        file.cancelWriting();
-        return OperationFailed;
-    }
-    return file.commit() ? Ok : OperationFailed;
+    const QByteArray target = QFile::encodeName(sPath);
+    return xgm::AtomicFileWriter::WriteWholeFile(std::string(target.constData(), size_t(target.size())),
+                                                 bytes.constData(), size_t(bytes.size()))
+               ? Ok
+               : OperationFailed;
 }
 
 String Image::toBase64() const

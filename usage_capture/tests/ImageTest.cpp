@@ -1,5 +1,6 @@
 // Capture images: shared bitmaps, loading and saving by extension with the
-// library's result codes, and base64 PNG text in lines of 64.
+// library's result codes, a full disk that leaves the earlier file as it
+// was, and base64 PNG text in lines of 64.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "FullDisk.h"
 #include "Image.h"
 #include "String.h"
 
@@ -131,6 +133,47 @@ QByteArray PngDeclaring(quint32 nWidth, quint32 nHeight)
         png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
     }
     return png;
+}
+
+// A picture saved again on a full disk (none free, or less than the new
+// picture takes): the save fails and the earlier file is there byte for
+// byte, nothing beside it.
+TEST(CaptureImage, AFullDiskKeepsTheEarlierFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    testsupport::FullDisk disk(folder.filePath(QStringLiteral("disk")).toStdString());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const QString sDisk = QString::fromStdString(disk.Folder());
+    const QString sPath = sDisk + QStringLiteral("/shot.png");
+    // Noise does not compress: the new picture takes some 9 kB, more than
+    // the room left and little enough to be written in one piece at the end.
+    auto* pNoise = new QImage(48, 48, QImage::Format_ARGB32);
+    uint32_t nState = 1;
+    for (int y = 0; y < pNoise->height(); ++y) {
+        for (int x = 0; x < pNoise->width(); ++x) {
+            nState = nState * 214013u + 2531011u;
+            pNoise->setPixel(x, y, 0xFF000000u | (nState >> 8));
+        }
+    }
+    const Image noise(pNoise);
+    for (const int nFree : {0, 8}) {
+        SCOPED_TRACE(std::to_string(nFree) + " kB free");
+        disk.Empty();
+        ASSERT_EQ(Image(Picture(4, 4, 0xFF00FF00u)).save(Path(sPath)), Vorlog::Ok);
+        QFile earlier(sPath);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        const QByteArray before = earlier.readAll();
+        earlier.close();
+        ASSERT_TRUE(disk.Fill(nFree));
+        EXPECT_EQ(noise.save(Path(sPath)), Vorlog::OperationFailed);
+        QFile after(sPath);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+        EXPECT_EQ(QDir(sDisk).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the file and the filler";
+    }
 }
 
 TEST(CaptureImage, AFewBytesDeclaringAHugePictureAreRefusedWithoutTakingTheMemory)

@@ -1,13 +1,17 @@
 #include "core/ImageReadWrite.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
+#include <cstring>
+
+#include "base/AtomicFileWriter.h"
 #include "base/DebugAssert.h"
 #include "image/Image.h"
 #include "platform/DebugOutput.h"
@@ -92,20 +96,25 @@ bool QtImageReadWriteImpl::Write(const std::wstring& sPath, Image* pImage)
     const QImage picture(swapped.Bytes().data(), static_cast<int>(nWidth), static_cast<int>(nHeight),
                          static_cast<int>(nWidth * 4), QImage::Format_ARGB32);
 
-    QSaveFile file(sFile);
-    if (!file.open(QIODevice::WriteOnly)) {
-        DebugPrintf("[QtImageReadWriteImpl] cannot open %s: %s\n", sNarrow.c_str(),
-                    file.errorString().toUtf8().constData());
-        return false;
-    }
-    QImageWriter writer(&file, format);
+    // Encoded in memory first: the earlier file stays whole unless every byte
+    // of the new one is on the disk.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
     if (!writer.write(picture)) {
         DebugPrintf("[QtImageReadWriteImpl] cannot write %s: %s\n", sNarrow.c_str(),
                     writer.errorString().toUtf8().constData());
-        file.cancelWriting();
         return false;
     }
-    return file.commit();
+    const QByteArray target = QFile::encodeName(sFile);
+    int nError = 0;
+    if (!AtomicFileWriter::WriteWholeFile(std::string(target.constData(), size_t(target.size())), bytes.constData(),
+                                          size_t(bytes.size()), &nError)) {
+        DebugPrintf("[QtImageReadWriteImpl] cannot write %s: %s\n", sNarrow.c_str(), std::strerror(nError));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace xgm

@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include "sys/SettingsFileFormat.h"
+
 namespace fc {
 
 namespace {
@@ -12,12 +14,13 @@ struct SettingsLockHolder
 };
 
 // The lock is a base before QSettings: taken before the file is opened,
-// released after the destructor has synchronised it.
+// released after the destructor has synchronised it. The file is an INI
+// file whose writes fail rather than leave it short (SettingsFileFormat).
 class LockedSettings : private SettingsLockHolder, public QSettings
 {
 public:
     LockedSettings()
-        : QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Halvard"), QStringLiteral("fennic"))
+        : QSettings(SettingsFileFormat(), QSettings::UserScope, QStringLiteral("Halvard"), QStringLiteral("fennic"))
     {
     }
 };

@@ -5,7 +5,8 @@
 // once (the auto-save writer thread and the UI thread) could otherwise lose
 // one side's keys. OpenApplicationSettings answers a QSettings that holds the
 // lock from before it opens the file until its destructor has synchronised
-// it; keep it only as long as needed.
+// it; keep it only as long as needed. A sync that could not write the file
+// in full leaves it as it was and sets status() to AccessError.
 
 #include <QtGlobal>
 

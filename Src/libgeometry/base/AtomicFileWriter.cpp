@@ -319,6 +319,20 @@ bool AtomicFileWriter::Commit()
     return true;
 }
 
+bool AtomicFileWriter::WriteWholeFile(const std::string& sTargetPath, const void* pBytes, size_t nBytes,
+                                      int* pErrorNumber)
+{
+    AtomicFileWriter writer(sTargetPath);
+    const bool bWritten = writer.Write(pBytes, nBytes) && writer.Commit();
+    if (!bWritten) {
+        writer.Discard();
+    }
+    if (pErrorNumber != nullptr) {
+        *pErrorNumber = writer.GetErrorNumber();
+    }
+    return bWritten;
+}
+
 std::vector<std::string> AtomicFileWriter::RemoveTemporariesOfEndedProcesses(const std::string& sTargetPath)
 {
     std::vector<std::string> vRemoved;

@@ -63,6 +63,13 @@ public:
     // full disk gives ENOSPC), so that callers can say why; 0 while none has.
     int GetErrorNumber() const { return m_nErrorNumber; }
 
+    // Replaces the file at sTargetPath by the bytes (Write, then Commit): the
+    // one call for a writer that has its whole new content at hand. False,
+    // with the old file as it was and the reason in *pErrorNumber (errno;
+    // ENOSPC for a full disk), when any step failed.
+    static bool WriteWholeFile(const std::string& sTargetPath, const void* pBytes, size_t nBytes,
+                               int* pErrorNumber = nullptr);
+
     // A writer whose process ended before it committed or discarded (killed,
     // or the machine went down) leaves its temporary file beside the target:
     // ".<file name>.<pid>.<n>.<hex>.tmp". Removes those of the target that no

@@ -1,11 +1,11 @@
 #include "prx/model/PrinterXmlFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include "prx/model/PrinterParameters.h"
+#include "sys/WholeFileWrite.h"
 
 namespace {
 
@@ -93,11 +93,8 @@ void PrinterXmlFile::Read(const QString& sPath, PrinterParameters& params, QStri
 
 bool PrinterXmlFile::Write(const QString& sPath, const QString& sId, const PrinterParameters& params)
 {
-    QSaveFile file(sPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QXmlStreamWriter writer(&file);
+    QByteArray bytes;
+    QXmlStreamWriter writer(&bytes);
     writer.setCodec("UTF-8");
     writer.setAutoFormatting(true);
     writer.writeStartDocument();
@@ -124,5 +121,7 @@ bool PrinterXmlFile::Write(const QString& sPath, const QString& sId, const Print
     writer.writeTextElement(QStringLiteral("editable"), QStringLiteral("true"));
     writer.writeEndElement();
     writer.writeEndDocument();
-    return !writer.hasError() && file.commit();
+    // The earlier file stays whole unless every byte of the new one is on the
+    // disk.
+    return !writer.hasError() && fc::WriteWholeFile(sPath, bytes);
 }

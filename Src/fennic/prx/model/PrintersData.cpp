@@ -229,11 +229,33 @@ bool PrintersData::UpdatePrinter(const QString& sId, const PrinterParameters& pa
         Bwx::API_OK) {
         return false;
     }
+    int nEarlier = -1;
     for (int i = 0; i < m_lPrinters.size(); ++i) {
         if (SameId(m_lPrinters[i].first, sId)) {
-            m_lPrinters.removeAt(i);
+            nEarlier = i;
             break;
         }
+    }
+    // A user printer's file is written before the change is taken in. When
+    // it cannot be (a full disk), a changed printer keeps the parameters its
+    // file still holds and a new one is not made, in the back end and here:
+    // the change is refused, not shown as if it were kept. A printer read
+    // from its folder is kept whatever its rewrite does.
+    if (params.m_bUserPrinter) {
+        const bool bReadFromFolder = nEarlier < 0 && !GetUserPrinterFolder(sId).isEmpty();
+        if (!WritePrinterXml(sId, params) && !bReadFromFolder) {
+            if (nEarlier >= 0) {
+                const PrinterParameters earlier = m_lPrinters[nEarlier].second;
+                Bwx::UpdatePrinterParameters(ToBackEnd(earlier.m_sName).constData(), ToPrinterParams(earlier), false);
+            } else if (GetPrinterIDForName(params.m_sName).isEmpty()) {
+                // made by this call
+                Bwx::DeletePrinter(ToBackEnd(params.m_sName).constData());
+            }
+            return false;
+        }
+    }
+    if (nEarlier >= 0) {
+        m_lPrinters.removeAt(nEarlier);
     }
     m_lPrinters.append(qMakePair(sId, params));
     if (bSave) {
@@ -241,9 +263,6 @@ bool PrintersData::UpdatePrinter(const QString& sId, const PrinterParameters& pa
     }
     if (!bCreate && params.m_sName == m_sActivePrinter) {
         emit ActivePrinterUpdated();
-    }
-    if (params.m_bUserPrinter) {
-        WritePrinterXml(sId, params);
     }
     return true;
 }

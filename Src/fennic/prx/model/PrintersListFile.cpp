@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "sys/AbstractUI.h"
+#include "sys/WholeFileWrite.h"
 
 namespace {
 
@@ -72,13 +72,12 @@ bool PrintersListFile::Write(const QString& sPath, const Contents& contents)
     if (sPath.isEmpty() || !QDir().mkpath(QFileInfo(sPath).absolutePath())) {
         return false;
     }
-    QSaveFile file(sPath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    QDataStream stream(&file);
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_4_8);
     stream.setByteOrder(QDataStream::BigEndian);
     stream << contents.sActivePrinter << contents.mapSelectedMaterial << contents.mapPrinterEnabled;
-    return stream.status() == QDataStream::Ok && file.commit();
+    // The earlier file stays whole unless every byte of the new one is on the
+    // disk.
+    return stream.status() == QDataStream::Ok && fc::WriteWholeFile(sPath, bytes);
 }

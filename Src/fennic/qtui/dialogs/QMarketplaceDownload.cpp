@@ -4,12 +4,12 @@
 #include "qtui/dialogs/QMarketplaceManager.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
 #include "qtui/dialogs/QMarketplaceReplies.h"
 #include "sys/SafeFileName.h"
+#include "sys/WholeFileWrite.h"
 
 namespace kelGA {
 
@@ -95,8 +95,9 @@ bool QMarketplaceManager::DownloadAssetFiles(const QString& sAssetId, const QMap
             sMainFile.clear();
             return false;
         }
-        QFile file(sPath);
-        const bool bWritten = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(body) == body.size();
+        // A file of the same name downloaded before stays whole unless the new
+        // one is on the disk in full.
+        const bool bWritten = fc::WriteWholeFile(sPath, body);
         if (IsModelSuffix(sSuffix)) {
             if (!bWritten) {
                 // The model itself is missing: nothing could be opened.

@@ -4,13 +4,13 @@
 #include "qtui/dialogs/QMarketplaceManager.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QRunnable>
 #include <QThreadPool>
 #include <QUrl>
 
 #include "qtui/dialogs/QMarketplaceReplies.h"
 #include "qtui/fcUserData.h"
+#include "sys/WholeFileWrite.h"
 
 namespace kelGA {
 
@@ -41,10 +41,10 @@ private:
 
 namespace {
 
+// An image fetched before stays whole unless the new one is on the disk in full.
 bool WriteImage(const QString& sPath, const QByteArray& data)
 {
-    QFile file(sPath);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+    return fc::WriteWholeFile(sPath, data);
 }
 
 }  // namespace

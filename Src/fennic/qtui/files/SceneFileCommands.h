@@ -2,8 +2,9 @@
 // The application's own scene files (suffix "fnx"): opening one in place of
 // the scene, appending one to it, saving the scene (asking for a file name
 // when it has none) and the "Open Scene" command. A scene file is a scene
-// archive written and read as one file; writes go through QSaveFile, so a
-// failed save leaves the old file as it was. All on the UI thread.
+// archive written and read as one file; writes go through the file writer
+// that replaces a file only after a complete write (xgm::AtomicFileWriter),
+// so a failed save leaves the old file as it was. All on the UI thread.
 
 #include <QString>
 

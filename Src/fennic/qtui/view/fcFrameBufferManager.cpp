@@ -1,16 +1,17 @@
 #include "qtui/view/fcFrameBufferManager.h"
 
+#include <QBuffer>
 #include <QGLWidget>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
 #include "base/DebugAssert.h"
 #include "image/Image.h"
 #include "sys/fcLog.h"
+#include "sys/WholeFileWrite.h"
 
 namespace fc {
 
@@ -66,23 +67,18 @@ bool WritePNG(const QImage& picture, const QString& sFileName, QString& sError)
         sError = "nothing was grabbed";
         return false;
     }
-    QSaveFile file(sFileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        sError = file.errorString();
-        return false;
-    }
-    QImageWriter writer(&file, "PNG");
+    // Encoded in memory first: the earlier file stays whole unless every byte
+    // of the new one is on the disk.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "PNG");
     writer.setQuality(-1);
     if (!writer.write(picture)) {
         sError = writer.errorString();
-        file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        sError = file.errorString();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(sFileName, bytes, &sError);
 }
 
 }  // namespace

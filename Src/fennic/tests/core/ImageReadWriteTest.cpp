@@ -1,17 +1,20 @@
 // Image files through Qt: channel order and orientation of what is read and
-// written, and files that are missing, empty, cut short or no picture at all.
+// written, files that are missing, empty, cut short or no picture at all,
+// and a full disk, which leaves the earlier file as it was.
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QStringList>
 
 #include <array>
 #include <memory>
 #include <string>
 
 #include "FennicTestUtil.h"
+#include "FullDisk.h"
 #include "core/ImageReadWrite.h"
 #include "image/Image.h"
 #include "platform/DebugOutput.h"
@@ -212,6 +215,43 @@ TEST(ImageReadWriteTest, WritesThatCannotBeMadeFailWithoutTouchingTheFile)
     QFile file(sExisting);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+// An image written again on a full disk (none free, or less than the new
+// picture takes): the write fails and the earlier file is there byte for
+// byte, nothing beside it.
+TEST(ImageReadWriteTest, AFullDiskKeepsTheEarlierFile)
+{
+    testsupport::FullDisk disk(TestFile("disk").toStdString());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const QString sFolder = QString::fromStdString(disk.Folder());
+    const QString sPath = sFolder + QStringLiteral("/texture.png");
+    xgm::QtImageReadWriteImpl io;
+    // Noise does not compress: the new picture takes some 9 kB, more than
+    // the room left and little enough to be written in one piece at the end.
+    xgm::Image noise(48, 48, 4);
+    uint32_t nState = 1;
+    for (unsigned char& byte : noise.Bytes()) {
+        nState = nState * 214013u + 2531011u;
+        byte = static_cast<unsigned char>(nState >> 16);
+    }
+    for (const int nFree : {0, 8}) {
+        SCOPED_TRACE(std::to_string(nFree) + " kB free");
+        disk.Empty();
+        ASSERT_TRUE(Picture().save(sPath));
+        QFile earlier(sPath);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        const QByteArray before = earlier.readAll();
+        earlier.close();
+        ASSERT_TRUE(disk.Fill(nFree));
+        EXPECT_FALSE(io.Write(WidePath(sPath), &noise));
+        QFile after(sPath);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), before);
+        EXPECT_EQ(QDir(sFolder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the file and the filler";
+    }
 }
 
 }  // namespace

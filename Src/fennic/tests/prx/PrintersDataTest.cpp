@@ -1,7 +1,9 @@
 // The printer database over the fake flat API: the first start, ids, makers
 // and logos, materials and their enabled flags, the printers list file byte
 // for byte, the user printers' "printer.xml" files and their folders, and
-// what a refusing or failing back end leaves.
+// what a refusing or failing back end leaves; on a full disk the list file
+// and a user printer's file stay as they were, and a changed printer whose
+// file cannot be written keeps its earlier parameters.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "FullDisk.h"
 #include "PrintTestPrinters.h"
 #include "core/Texture.h"
 #include "prx/model/PrinterXmlFile.h"
@@ -421,6 +425,107 @@ TEST_F(PrintersDataTest, ARefusingOrSilentBackEndChangesNothing)
     pData->LoadPrinters(false);
     EXPECT_TRUE(pData->GetPrinters().isEmpty());
     EXPECT_EQ(pData->GetActivePrinterName(), QStringLiteral("Mine"));
+}
+
+// The list file and a printer's file written again on a full disk: the write
+// fails and the earlier file is there byte for byte, nothing beside it.
+TEST_F(PrintersDataTest, AFullDiskKeepsTheListFileAndAPrintersFileAsTheyWere)
+{
+    testsupport::FullDisk disk(QDir::tempPath().toStdString() + "/fennic_prx_disk_" + std::to_string(::getpid()));
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const QString sFolder = QString::fromStdString(disk.Folder());
+    PrintersListFile::Contents earlierList;
+    earlierList.sActivePrinter = QStringLiteral("Mine");
+    earlierList.mapPrinterEnabled.insert(QStringLiteral("Mine"), true);
+    PrintersListFile::Contents newList = earlierList;
+    newList.sActivePrinter = QStringLiteral("Another printer of a longer name");
+    PrinterParameters earlierPrinter = UserPrinter(QStringLiteral("Mine"));
+    earlierPrinter.m_dWidth = 200;
+    PrinterParameters newPrinter = earlierPrinter;
+    newPrinter.m_dWidth = 321;
+    struct Writer
+    {
+        const char* pName;
+        std::function<bool(const QString&, bool)> write;  // the earlier contents, or the new
+    };
+    const Writer writers[] = {
+        {"fennic.printers.db",
+         [&](const QString& sPath, bool bNew) { return PrintersListFile::Write(sPath, bNew ? newList : earlierList); }},
+        {"printer.xml",
+         [&](const QString& sPath, bool bNew) {
+             return PrinterXmlFile::Write(sPath, QStringLiteral("{m}"), bNew ? newPrinter : earlierPrinter);
+         }},
+    };
+    for (const Writer& writer : writers) {
+        SCOPED_TRACE(writer.pName);
+        disk.Empty();
+        const QString sPath = sFolder + QLatin1Char('/') + QLatin1String(writer.pName);
+        ASSERT_TRUE(writer.write(sPath, false));
+        const QByteArray earlier = ReadAll(sPath);
+        ASSERT_GT(earlier.size(), 10);
+        ASSERT_TRUE(disk.Fill(0));
+        EXPECT_FALSE(writer.write(sPath, true));
+        EXPECT_EQ(ReadAll(sPath), earlier);
+        EXPECT_EQ(QDir(sFolder).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the file and the filler";
+        QFile::remove(sPath);
+    }
+}
+
+// A user printer changed while its folder's disk is full: the update is
+// refused and the printer keeps the parameters its file still holds, here
+// and in the back end.
+TEST_F(PrintersDataTest, AChangedPrinterWhoseFileCannotBeWrittenKeepsItsEarlierParameters)
+{
+    const QString sFolder = PrintersFolder() + QStringLiteral("/Mine");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    testsupport::FullDisk disk(sFolder.toStdString());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    WriteText(sFolder + QStringLiteral("/printer.xml"), PrinterXml("{m}", "Mine"));
+    PrintersData* pData = PrintersData::Instance();
+    ASSERT_EQ(pData->FindPrinter(QStringLiteral("{m}")).m_dWidth, 200.0);
+    const QByteArray earlier = ReadAll(sFolder + QStringLiteral("/printer.xml"));
+    ASSERT_TRUE(disk.Fill(0));
+    PrinterParameters params = pData->FindPrinter(QStringLiteral("{m}"));
+    params.m_dWidth = 321;
+    EXPECT_FALSE(pData->UpdatePrinter(QStringLiteral("{m}"), params, false, false));
+    EXPECT_EQ(ReadAll(sFolder + QStringLiteral("/printer.xml")), earlier);
+    EXPECT_EQ(pData->FindPrinter(QStringLiteral("{m}")).m_dWidth, 200.0);
+    ASSERT_NE(Fake().Find("Mine"), nullptr);
+    EXPECT_EQ(Fake().Find("Mine")->params.bed_size[0], 200.0);
+    // With room again the change is kept.
+    disk.Empty();
+    EXPECT_TRUE(pData->UpdatePrinter(QStringLiteral("{m}"), params, false, false));
+    EXPECT_TRUE(ReadAll(sFolder + QStringLiteral("/printer.xml")).contains("<width>321</width>"));
+    PrintersData::DiscardInstance();
+}
+
+// A new user printer whose folder's disk is full is not made: neither here
+// nor in the back end, and no file is left of it.
+TEST_F(PrintersDataTest, ANewPrinterWhoseFileCannotBeWrittenIsNotMade)
+{
+    PrintersData* pData = PrintersData::Instance();
+    const QString sFolder = PrintersFolder() + QStringLiteral("/New One");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    testsupport::FullDisk disk(sFolder.toStdString());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    ASSERT_TRUE(disk.Fill(0));
+    QSignalSpy added(pData, &PrintersData::NewPrinterAdded);
+    EXPECT_EQ(pData->AddPrinter(UserPrinter(QStringLiteral("New One")), QStringLiteral("{w}"), true, true), QString());
+    EXPECT_EQ(added.count(), 0);
+    EXPECT_TRUE(pData->FindPrinter(QStringLiteral("{w}")).m_sName.isEmpty());
+    EXPECT_EQ(Fake().Find("New One"), nullptr);
+    EXPECT_EQ(QDir(sFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral(".filler")});
+    disk.Empty();
+    EXPECT_EQ(pData->AddPrinter(UserPrinter(QStringLiteral("New One")), QStringLiteral("{w}"), true, true),
+              QStringLiteral("{w}"));
+    EXPECT_TRUE(QFileInfo::exists(sFolder + QStringLiteral("/printer.xml")));
+    PrintersData::DiscardInstance();
 }
 
 // The system's print service with a 3D pipeline and the printers given, each

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../support/FileSizeLimit.h"
+#include "../support/FullDisk.h"
 #include "../support/ScratchFolder.h"
 #include "base/AtomicFileWriter.h"
 
@@ -220,6 +221,40 @@ TEST(AtomicFileWriterTest, AFailureKeepsItsReason)
         }
         EXPECT_EQ(bCommitted, c.nError == 0);
         EXPECT_EQ(writer.GetErrorNumber(), c.nError) << std::strerror(writer.GetErrorNumber());
+    }
+}
+
+// On a full disk, or one with a few kilobytes left, a write larger than the
+// room fails with ENOSPC, and the earlier file is there byte for byte, with
+// no temporary file beside it.
+TEST(AtomicFileWriterTest, AFullDiskKeepsTheEarlierFile)
+{
+    const testsupport::ScratchFolder folder("xgm_atomicfile");
+    testsupport::FullDisk disk(folder.File("disk"));
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const std::string sPath = disk.Folder() + "/settings.ini";
+    const std::string sEarlier = "[General]\nkept=1\n" + std::string(1500, 'k');
+    const std::string sNew(20000, 'n');
+    for (const int nFree : {0, 4, 8}) {
+        SCOPED_TRACE(std::to_string(nFree) + " kB free");
+        disk.Empty();
+        ASSERT_TRUE(AtomicFileWriter::WriteWholeFile(sPath, sEarlier.data(), sEarlier.size()));
+        ASSERT_TRUE(disk.Fill(nFree));
+        int nError = 0;
+        EXPECT_FALSE(AtomicFileWriter::WriteWholeFile(sPath, sNew.data(), sNew.size(), &nError));
+        EXPECT_EQ(nError, ENOSPC) << std::strerror(nError);
+        // The writer's stream form too; on a full disk the bytes fit the
+        // stream's buffer and the flush fails.
+        AtomicFileWriter writer(sPath);
+        std::FILE* pFile = writer.Open();
+        if (pFile != nullptr) {
+            std::fwrite(sNew.data(), 1, nFree == 0 ? 2000 : sNew.size(), pFile);
+            EXPECT_FALSE(writer.Commit());
+        }
+        EXPECT_TRUE(ReadText(sPath) == sEarlier) << ReadText(sPath).size() << " bytes";
+        EXPECT_EQ(FilesIn(disk.Folder()), 2u) << "the file and the filler";
     }
 }
 

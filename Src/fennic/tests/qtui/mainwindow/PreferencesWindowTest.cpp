@@ -5,7 +5,7 @@
 // restart message; Reset to Defaults; and the Printers tab over a printer
 // database of the fake flat API: sorted rows, the highlight, the selected
 // count, check changes, deletion and the hand-over to the printer properties
-// dialog.
+// dialog; a full disk under the settings and under a user printer's folder.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,7 @@
 #include <vector>
 
 #include "FakeBwx.h"
+#include "FullDisk.h"
 #include "PrintWindowTest.h"
 #include "prx/model/PrinterParameters.h"
 #include "prx/model/PrintersData.h"
@@ -476,6 +478,41 @@ TEST_F(PreferencesWindowTest, ShowingWritesNothingAndEachControlWritesItsKeyAtOn
     Dialog()->hide();
 }
 
+// A preference changed while the settings folder's disk is full (none free,
+// or only the page the settings' lock file takes): the file keeps its
+// earlier bytes, all of them.
+TEST_F(PreferencesWindowTest, APreferenceChangedOnAFullDiskLeavesTheSettingsFileWhole)
+{
+    REQUIRE_DISPLAY();
+    ShowAndActivate();
+    fc::test::RecordingModalBoxes boxes;
+    const QByteArray settings = SettingsBytes();
+    ASSERT_GT(settings.size(), 500);
+    testsupport::FullDisk disk(QFileInfo(m_sSettingsFile).absolutePath().toStdString());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    {
+        QFile file(m_sSettingsFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(settings), settings.size());
+    }
+    Open(0);
+    for (const int nFree : {0, 4}) {
+        SCOPED_TRACE(std::to_string(nFree) + " kB free");
+        disk.Empty();
+        const QByteArray before = SettingsBytes();
+        ASSERT_TRUE(disk.Fill(nFree));
+        Control("checkBoxViewFreeRotate")->click();
+        Control("radioButtonMeshColorConstant")->click();
+        EXPECT_EQ(SettingsBytes(), before);
+        EXPECT_EQ(QDir(QFileInfo(m_sSettingsFile).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 2)
+            << "the file and the filler";
+        Control("radioButtonMeshColorVertex")->click();
+    }
+    Dialog()->hide();
+}
+
 TEST_F(PreferencesWindowTest, StoredAnswersShowAsThePartSaysWithoutBeingWritten)
 {
     REQUIRE_DISPLAY();
@@ -888,6 +925,51 @@ TEST_F(PreferencesWindowTest, ThePropertiesDialogShowsChangeButtonsOnlyForChange
     EXPECT_EQ(ListedMaterials(), std::vector<std::string>{"FullCure720"});
     EXPECT_EQ(PropertiesControl<QLabel>("selectedMaterialsLabel")->text(),
               QStringLiteral("You have 1 materials selected"));
+    Properties()->hide();
+}
+
+// Printer Properties > Apply on a user printer whose folder's disk is full:
+// the user is told, the dialog shows the width the printer's file still
+// holds, and the file keeps its bytes.
+TEST_F(PreferencesWindowTest, ApplyOnAFullDiskTellsTheUserAndKeepsThePrintersFile)
+{
+    REQUIRE_DISPLAY();
+    UsePrinters({});
+    ShowAndActivate();
+    const QString sFolder = xgm::AbstractUI::GetPrintersPath(true) + QStringLiteral("/Disk Printer");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    testsupport::FullDisk disk(sFolder.toStdString());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    PrinterParameters params;
+    params.m_sName = QStringLiteral("Disk Printer");
+    params.m_bUserPrinter = true;
+    params.m_bEditable = true;
+    params.m_dWidth = 120;
+    const QString sId = PrintersData::Instance()->AddPrinter(params, QStringLiteral("{d}"), false, true);
+    ASSERT_EQ(sId, QStringLiteral("{d}"));
+    QFile file(sFolder + QStringLiteral("/printer.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(before.contains("<width>120</width>"));
+
+    fc::test::RecordingModalBoxes boxes;
+    Properties()->showMoreInformation(QStringLiteral("Disk Printer"));
+    ASSERT_TRUE(ShownToTheUser(Properties()));
+    auto* pWidth = PropertiesControl<QDoubleSpinBox>("widthSpinner");
+    ASSERT_TRUE(pWidth->isEnabled());
+    ASSERT_TRUE(disk.Fill(0));
+    pWidth->setValue(150.0);
+    ASSERT_EQ(ShownButtons(), "Apply Cancel");
+    PropertiesControl("pushButtonApply")->click();
+    EXPECT_EQ(boxes.vHeadings, std::vector<std::string>{"Printer Update Failed"});
+    EXPECT_DOUBLE_EQ(pWidth->value(), 120.0);
+    EXPECT_DOUBLE_EQ(PrintersData::Instance()->FindPrinter(sId).m_dWidth, 120.0);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    file.close();
     Properties()->hide();
 }
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "FullDisk.h"
 #include "GLTestSupport.h"
 #include "image/Image.h"
 #include "sys/fcLog.h"
@@ -295,6 +296,34 @@ TEST_F(FrameBufferGrabTest, AFileThatCannotBeWrittenIsReported)
                                                    " was not written"));
     }
     EXPECT_TRUE(QDir(sFolderItself).exists());
+}
+
+// A grab written again on a full disk fails, is reported, and leaves the
+// earlier file byte for byte, nothing beside it.
+TEST_F(FrameBufferGrabTest, AFullDiskKeepsTheEarlierGrab)
+{
+    QTemporaryDir folder;
+    testsupport::FullDisk disk(folder.filePath(QStringLiteral("disk")).toStdString());
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << disk.Why();
+    }
+    const QString sDisk = QString::fromStdString(disk.Folder());
+    const QString sFile = sDisk + QStringLiteral("/grab.png");
+    ASSERT_TRUE(m_pManager->GrabToFile(sFile, Region(10.0f, 20.0f, 30.0f, 40.0f), 0, false));
+    QFile earlier(sFile);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    const QByteArray before = earlier.readAll();
+    earlier.close();
+    ASSERT_TRUE(disk.Fill(0));
+    EXPECT_FALSE(m_pManager->GrabToFile(sFile, WholeView(), 0, false));
+    std::string sHistory;
+    fcLog::GetHistory(sHistory);
+    EXPECT_NE(std::string::npos, sHistory.find("[FCAppFrameBufferManager::GrabToFile] " + sFile.toStdString() +
+                                               " was not written"));
+    QFile after(sFile);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_EQ(QDir(sDisk).entryList(QDir::Files | QDir::Hidden).size(), 2) << "the file and the filler";
 }
 
 TEST(FrameBufferGrabWithoutViewTest, NothingIsGrabbedWithoutAScene)
