@@ -294,9 +294,21 @@ void QSceneGraphWidget::AfterRowsChanged()
     SyncSelectionFromScene();
 }
 
+void QSceneGraphWidget::HoldRows() { m_bHeld = true; }
+
+void QSceneGraphWidget::ReleaseRows()
+{
+    if (!m_bHeld) {
+        return;
+    }
+    m_bHeld = false;
+    RebuildRows();
+    AfterRowsChanged();
+}
+
 void QSceneGraphWidget::OnSceneObjectChanged(const std::shared_ptr<SceneObject>& pObject, uint32_t nFlags)
 {
-    if (m_bUpdating || pObject == nullptr || !AcceptsObject(pObject)) {
+    if (m_bUpdating || m_bHeld || pObject == nullptr || !AcceptsObject(pObject)) {
         return;
     }
     const auto found = std::find_if(m_vRows.begin(), m_vRows.end(),
@@ -337,7 +349,7 @@ void QSceneGraphWidget::OnSceneReset()
 
 void QSceneGraphWidget::SyncSelectionFromScene()
 {
-    if (m_bUpdating) {
+    if (m_bUpdating || m_bHeld) {
         return;
     }
     m_bUpdating = true;
