@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
@@ -16,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessorTime.h"
 #include "SceneGraph/SceneArchive.h"
 #include "SceneTestUtil.h"
 
@@ -269,12 +268,7 @@ TEST(SceneNamesRandomTest, EveryAnswerMatchesTheWalk)
 
 // ---- many objects --------------------------------------------------------------------------------
 
-double ProcessSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using testsupport::ProcessSeconds;
 
 // An ASCII STL of many solids is imported as that many objects, each named
 // after the file. Each name used to be found by trying " (1)", " (2)", ...
