@@ -470,8 +470,8 @@ TEST_F(ObjectBrowserRowsTest, ListingManyObjectsInAShownBrowserCostsTheSamePerRo
         EXPECT_EQ(browser.GetRow(i)->GetName().toStdString(), "part" + std::to_string(i)) << i;
         EXPECT_TRUE(browser.GetRow(i)->isVisibleTo(&browser)) << i;
     }
-    EXPECT_LT(fMany, 1.7 * fFew) << "seconds per row: " << fFew << " for " << nFew << " rows, " << fMany
-                                 << " for " << nMany;
+    EXPECT_LT(fMany, 1.7 * fFew) << "seconds per row: " << fFew << " for " << nFew << " rows, " << fMany << " for "
+                                 << nMany;
 }
 
 TEST_F(ObjectBrowserRowsTest, PlacementFollowsTheParentAndTheGripKeepsTheMinimum)
