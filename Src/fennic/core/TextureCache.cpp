@@ -1,5 +1,7 @@
 #include "core/TextureCache.h"
 
+#include <iterator>
+
 #include "base/DebugAssert.h"
 #include "core/Texture.h"
 #include "image/Image.h"
@@ -60,13 +62,19 @@ bool TextureCache::BindMaterial(unsigned nMaterialID)
     if (pMaterial == nullptr || pMaterial->DiffuseMap() == nullptr) {
         return false;
     }
-    const Image& image = *pMaterial->DiffuseMap();
-    auto pTexture = std::make_shared<Texture>();
+    const std::shared_ptr<Image> pImage = pMaterial->DiffuseMap();
+    ImageTexture& made = m_ImageTextures[pImage.get()];
+    std::shared_ptr<Texture> pTexture = made.pImage.lock() == pImage ? made.pTexture.lock() : nullptr;
+    if (pTexture == nullptr) {
+        pTexture = std::make_shared<Texture>();
+        pTexture->SetImage(pImage->Width(), pImage->Height(), pImage->Bytes(), PixelFormatOf(*pImage));
+        pTexture->SetEnvironmentMode(GL_REPLACE);
+        made.pImage = pImage;
+        made.pTexture = pTexture;
+    }
     m_Textures[nID] = pTexture;
     m_nBoundID = nID;
     m_pBoundTexture = pTexture;
-    pTexture->SetImage(image.Width(), image.Height(), image.Bytes(), PixelFormatOf(image));
-    pTexture->SetEnvironmentMode(GL_REPLACE);
     return BindBoundTexture();
 }
 
@@ -112,7 +120,22 @@ void TextureCache::UnbindAll()
 void TextureCache::ReleaseTexture(int nMaterialID)
 {
     UnbindAll();
-    m_Textures.erase(nMaterialID);
+    const auto it = m_Textures.find(nMaterialID);
+    if (it == m_Textures.end()) {
+        return;
+    }
+    std::shared_ptr<Texture> pTexture = it->second;
+    m_Textures.erase(it);
+    // The image changed: the other materials showing it load it afresh too.
+    if (pTexture.use_count() > 1) {
+        for (auto other = m_Textures.begin(); other != m_Textures.end();) {
+            other = other->second == pTexture ? m_Textures.erase(other) : std::next(other);
+        }
+    }
+    pTexture.reset();
+    for (auto made = m_ImageTextures.begin(); made != m_ImageTextures.end();) {
+        made = made->second.pTexture.expired() ? m_ImageTextures.erase(made) : std::next(made);
+    }
 }
 
 void TextureCache::RefreshTexture(int nMaterialID)

@@ -1,6 +1,7 @@
 #pragma once
 // The textures of a mesh's materials: each material's diffuse-map image
-// becomes a GL texture on its first bind and is kept by material id. At most
+// becomes a GL texture on its first bind and is kept by material id.
+// Materials that share one image object share its texture. At most
 // one material is bound at a time; binding another unbinds the previous one.
 // A mesh renderer owns one cache and hands it to its vertex buffers and to
 // the octree surface draw as their material provider.
@@ -14,6 +15,7 @@
 
 namespace xgm {
 
+class Image;
 class MaterialSet;
 class Texture;
 
@@ -43,8 +45,8 @@ public:
     /// False when the id is not the bound one.
     bool UnbindMaterial(unsigned nMaterialID) override;
     void UnbindAll() override;
-    /// Unbinds whatever is bound and forgets the id's texture, so that the
-    /// next bind loads the material's image afresh.
+    /// Unbinds whatever is bound and forgets the id's texture (for every id
+    /// that shares it), so that the next bind loads the material's image afresh.
     void ReleaseTexture(int nMaterialID);
     /// Not supported: reported through lgASSERT, then as ReleaseTexture.
     void RefreshTexture(int nMaterialID);
@@ -59,6 +61,14 @@ private:
 
     std::shared_ptr<MaterialSet> m_pMaterials;
     std::map<int, std::shared_ptr<Texture>> m_Textures;
+    // The texture made from each image, while both live: the image is held
+    // weakly, so that an entry never stands for a later image at its address.
+    struct ImageTexture
+    {
+        std::weak_ptr<const Image> pImage;
+        std::weak_ptr<Texture> pTexture;
+    };
+    std::map<const Image*, ImageTexture> m_ImageTextures;
     int m_nBoundID = NoMaterial;
     std::shared_ptr<Texture> m_pBoundTexture;
 };

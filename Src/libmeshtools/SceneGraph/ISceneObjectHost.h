@@ -23,6 +23,9 @@ public:
     virtual bool IsObjectSelected(const std::shared_ptr<SceneObject>& pObject) = 0;
     /// Whether the context's action history is undoing or redoing.
     virtual bool IsInUndoRedo() = 0;
+    /// The object's stored name changed (a rename, its default name, a read
+    /// record). Objects the host does not list are ignored.
+    virtual void OnObjectNameChanged(SceneObject& /*object*/) {}
 };
 
 }  // namespace fc

@@ -64,6 +64,32 @@ std::wstring NumberSuffix(const wchar_t* pFormat, uint32_t n)
     return buffer;
 }
 
+// Splits a name of the form base + " (n)" (n decimal, 1 or more) into its
+// base and n; false for any other name.
+bool SplitNumberedName(const std::wstring& sName, std::wstring& sBase, uint32_t& n)
+{
+    if (sName.size() < 4 || sName.back() != L')') {
+        return false;
+    }
+    const size_t nOpen = sName.rfind(L'(');
+    if (nOpen == std::wstring::npos || nOpen == 0 || sName[nOpen - 1] != L' ' || nOpen + 2 == sName.size()) {
+        return false;
+    }
+    uint64_t nValue = 0;
+    for (size_t i = nOpen + 1; i + 1 < sName.size(); ++i) {
+        if (sName[i] < L'0' || sName[i] > L'9') {
+            return false;
+        }
+        nValue = nValue * 10 + static_cast<uint64_t>(sName[i] - L'0');
+        if (nValue > std::numeric_limits<uint32_t>::max()) {
+            return false;
+        }
+    }
+    sBase = sName.substr(0, nOpen - 1);
+    n = static_cast<uint32_t>(nValue);
+    return true;
+}
+
 }  // namespace
 
 Scene::Scene() : m_pFactory(std::make_shared<SOFactory>()), m_pSemanticDB(std::make_shared<SemanticDB>(this))
@@ -84,6 +110,7 @@ void Scene::AddSceneObject(const std::shared_ptr<SceneObject>& pObject, bool bSe
     const SOChangedFlagSet flags = m_vObjects.empty() ? (SOAdded | SOSceneRead) : SOAdded;
     pObject->PushOwner(this);
     m_vObjects.push_back(pObject);
+    IndexObject(*pObject);
 
     // The slots hold the scene weakly: objects must not keep their scene alive.
     const std::weak_ptr<Scene> pWeakScene = weak_from_this();
@@ -138,6 +165,7 @@ void Scene::RemoveSceneObject(const std::shared_ptr<SceneObject>& pObject)
     if (!bWasInScene) {
         return;
     }
+    UnindexObject(*pObject);
     pObject->GetRemovedSignal().Emit(pObject);
     pObject->Disconnect();
     NotifyObjectChanged(pObject, SORemoved);
@@ -155,6 +183,9 @@ void Scene::RemoveAll()
     }
     m_vObjects.clear();
     m_vDecals.clear();
+    m_mIndexedObjects.clear();
+    m_mNameEntries.clear();
+    m_mUniqueNameStarts.clear();
     m_pSemanticDB = std::make_shared<SemanticDB>(this);
     ForEachListener(m_sListeners, [](IListener* pListener) { pListener->OnSceneCleared(); });
     m_SceneClearedSignal.Emit();
@@ -181,6 +212,9 @@ std::shared_ptr<SceneObject> Scene::FindObjectByID(int32_t nID)
 
 std::shared_ptr<SceneObject> Scene::FindObjectByName(const std::wstring& sName) const
 {
+    if (!IsNameTaken(sName)) {
+        return nullptr;
+    }
     for (const std::shared_ptr<SceneObject>& pObject : m_vObjects) {
         if (pObject->GetName() == sName) {
             return pObject;
@@ -253,7 +287,75 @@ Wm4::AxisAlignedBox3f Scene::GetBounds(bool bAllowCached)
 
 void Scene::ResetDefaultBounds() { m_DefaultBounds = Wm4::AxisAlignedBox3f(0, 0, 0, 0, 0, 0); }
 
-bool Scene::IsInObjects(const std::shared_ptr<SceneObject>& pObject) const { return Contains(m_vObjects, pObject); }
+bool Scene::IsInObjects(const std::shared_ptr<SceneObject>& pObject) const
+{
+    return pObject != nullptr && m_mIndexedObjects.count(pObject.get()) != 0;
+}
+
+// ---- the index of names ---------------------------------------------------------------
+
+void Scene::IndexObject(const SceneObject& object)
+{
+    IndexedName& indexed = m_mIndexedObjects[&object];
+    if (indexed.nEntries == 0) {
+        indexed.sName = object.GetName();
+    }
+    ++indexed.nEntries;
+    CountName(indexed.sName, 1);
+}
+
+void Scene::UnindexObject(const SceneObject& object)
+{
+    const auto it = m_mIndexedObjects.find(&object);
+    if (it == m_mIndexedObjects.end()) {
+        return;
+    }
+    UncountName(it->second.sName, 1);
+    if (--it->second.nEntries == 0) {
+        m_mIndexedObjects.erase(it);
+    }
+}
+
+void Scene::OnObjectNameChanged(SceneObject& object)
+{
+    const auto it = m_mIndexedObjects.find(&object);
+    if (it == m_mIndexedObjects.end()) {
+        return;
+    }
+    std::wstring sName = object.GetName();
+    if (sName == it->second.sName) {
+        return;
+    }
+    UncountName(it->second.sName, it->second.nEntries);
+    CountName(sName, it->second.nEntries);
+    it->second.sName = std::move(sName);
+}
+
+void Scene::CountName(const std::wstring& sName, uint32_t nEntries) { m_mNameEntries[sName] += nEntries; }
+
+void Scene::UncountName(const std::wstring& sName, uint32_t nEntries)
+{
+    const auto it = m_mNameEntries.find(sName);
+    if (it == m_mNameEntries.end()) {
+        return;
+    }
+    if (it->second > nEntries) {
+        it->second -= nEntries;
+        return;
+    }
+    m_mNameEntries.erase(it);
+    // A freed numbered name may be the first free one of its base again.
+    std::wstring sBase;
+    uint32_t n = 0;
+    if (SplitNumberedName(sName, sBase, n)) {
+        const auto start = m_mUniqueNameStarts.find(sBase);
+        if (start != m_mUniqueNameStarts.end() && n < start->second) {
+            start->second = n;
+        }
+    }
+}
+
+bool Scene::IsNameTaken(const std::wstring& sName) const { return m_mNameEntries.count(sName) != 0; }
 
 // ---- selection and projection target ----------------------------------------------------
 
@@ -368,17 +470,17 @@ void Scene::ClearProjectionTarget()
 
 bool Scene::SetObjectName(const std::shared_ptr<SceneObject>& pObject, const std::wstring& sName, bool bRequireUnique)
 {
-    bool bFound = false;
-    bool bTaken = false;
-    for (const std::shared_ptr<SceneObject>& pOther : m_vObjects) {
-        if (pOther == pObject) {
-            bFound = true;
-        } else if (pOther->GetName() == sName) {
-            bTaken = true;
-        }
-    }
-    if ((bRequireUnique && bTaken) || !bFound) {
+    const auto indexed = pObject != nullptr ? m_mIndexedObjects.find(pObject.get()) : m_mIndexedObjects.end();
+    if (indexed == m_mIndexedObjects.end()) {
         return false;
+    }
+    if (bRequireUnique) {
+        // Taken by another object: entries of the name beyond this object's own.
+        const auto entries = m_mNameEntries.find(sName);
+        const uint32_t nOwn = indexed->second.sName == sName ? indexed->second.nEntries : 0;
+        if (entries != m_mNameEntries.end() && entries->second > nOwn) {
+            return false;
+        }
     }
     const std::wstring sOld = pObject->GetName();
     // The default name keeps its plain stored form, so that undoing a rename
@@ -389,19 +491,29 @@ bool Scene::SetObjectName(const std::shared_ptr<SceneObject>& pObject, const std
     } else {
         pObject->SetNameString(SceneObject::EncodeName(sName));
     }
+    // The object tells the scene it points to; one listed twice and removed
+    // once points to none.
+    OnObjectNameChanged(*pObject);
     RecordNameChange(pObject, sOld, sName);
     NotifyObjectChanged(pObject, SOChanged);
     return true;
 }
 
+// The name itself when it is free, else the first of name (1), name (2), ...
+// that is free. The numbers below the remembered start are known to be taken.
 std::wstring Scene::MakeUniqueName(const std::wstring& sName) const
 {
-    std::wstring sResult = sName;
-    uint32_t n = 1;
-    while (FindObjectByName(sResult)) {
-        sResult = sName + NumberSuffix(L" (%u)", n);
-        ++n;
+    if (!IsNameTaken(sName)) {
+        return sName;
     }
+    uint32_t& nStart = m_mUniqueNameStarts[sName];
+    uint32_t n = std::max<uint32_t>(nStart, 1);
+    std::wstring sResult = sName + NumberSuffix(L" (%u)", n);
+    while (IsNameTaken(sResult)) {
+        ++n;
+        sResult = sName + NumberSuffix(L" (%u)", n);
+    }
+    nStart = n;
     return sResult;
 }
 

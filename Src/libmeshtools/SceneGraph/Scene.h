@@ -41,6 +41,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Core/HistoryActionTargets.h"
@@ -276,6 +277,8 @@ public:
     void RemoveListener(IListener* pListener);
 
     bool IsInUndoRedo() override;
+    /// Keeps the index of names in step with a listed object's new name.
+    void OnObjectNameChanged(SceneObject& object) override;
     /// Pushes the node as a scene action, unless the history is undoing or
     /// redoing (or there is none).
     void PushObjectHistory(const std::shared_ptr<HistoryNode>& pNode);
@@ -311,6 +314,14 @@ private:
     void ApplySceneAction(const std::shared_ptr<HistoryNode>& pNode, bool bRedo);
     std::shared_ptr<HistoryNode> Record(const std::shared_ptr<HistoryNode>& pNode);
     bool IsInObjects(const std::shared_ptr<SceneObject>& pObject) const;
+    // The index of the objects list's names (below): an object enters it
+    // once per entry in the list and leaves it with its last entry.
+    void IndexObject(const SceneObject& object);
+    void UnindexObject(const SceneObject& object);
+    void CountName(const std::wstring& sName, uint32_t nEntries);
+    void UncountName(const std::wstring& sName, uint32_t nEntries);
+    // Whether some entry of the objects list has the name.
+    bool IsNameTaken(const std::wstring& sName) const;
     // Visible, not the target, accepted by the filter.
     bool IsRayCandidate(const std::shared_ptr<SceneObject>& pObject, SOFilter* pFilter) const;
     // Makes the object of one key of a stored scene, gives it this scene and
@@ -346,6 +357,22 @@ private:
     xgm::XForm3d m_SceneTransform;
     std::set<IListener*> m_sListeners;
     std::map<std::wstring, uint32_t> m_mNumberedNames;
+
+    // The objects list's names, so that finding whether a name is taken needs
+    // no walk that decodes every object's stored name. Each listed object
+    // with the name it is counted under and its number of list entries; each
+    // name with its number of list entries.
+    struct IndexedName
+    {
+        std::wstring sName;
+        uint32_t nEntries = 0;
+    };
+    std::unordered_map<const SceneObject*, IndexedName> m_mIndexedObjects;
+    std::unordered_map<std::wstring, uint32_t> m_mNameEntries;
+    // Per name that MakeUniqueName found taken, a number n such that
+    // name (1) ... name (n - 1) are all taken: the search for the first free
+    // one starts there. A numbered name that leaves the scene lowers it.
+    mutable std::unordered_map<std::wstring, uint32_t> m_mUniqueNameStarts;
 };
 
 }  // namespace fc

@@ -66,8 +66,13 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetScene(const std::shared_ptr<ISceneObjectHost>& pScene)
 {
+    const std::shared_ptr<ISceneObjectHost> pOld = m_pScene.lock();
     m_pScene = pScene;
     SetDefaultName();
+    // A scene that still lists the object keeps its names in step too.
+    if (pOld != nullptr && pOld != pScene) {
+        pOld->OnObjectNameChanged(*this);
+    }
 }
 
 std::string SceneObject::GetTypeName() const { return "SceneObject"; }
@@ -118,7 +123,9 @@ bool SceneObject::Restore(const std::shared_ptr<xgm::DataStore>&, const xgm::Ser
     if (!record.GetString("SceneObjectUUID", m_sUUID)) {
         m_sUUID = NewRandomUUID();
     }
-    record.GetString("SceneObjectStringID", m_sName);
+    std::string sName = m_sName;
+    record.GetString("SceneObjectStringID", sName);
+    StoreName(sName);
     int32_t nVisible = 1;
     if (record.GetInt("Visibility", nVisible, 1)) {
         m_bVisible = nVisible != 0;
@@ -179,7 +186,20 @@ std::wstring SceneObject::DecodeName(const std::string& sStored)
     return sPlain;
 }
 
-void SceneObject::SetDefaultName() { m_sName = GetTypeName() + std::to_string(m_nID); }
+void SceneObject::SetNameString(const std::string& sName) { StoreName(sName); }
+
+void SceneObject::SetDefaultName() { StoreName(GetTypeName() + std::to_string(m_nID)); }
+
+void SceneObject::StoreName(const std::string& sName)
+{
+    if (sName == m_sName) {
+        return;
+    }
+    m_sName = sName;
+    if (const std::shared_ptr<ISceneObjectHost> pScene = m_pScene.lock()) {
+        pScene->OnObjectNameChanged(*this);
+    }
+}
 
 // ---- scene ------------------------------------------------------------------------------
 

@@ -143,7 +143,7 @@ public:
     /// The stored form of the name, as written to scene files.
     const std::string& GetNameString() const { return m_sName; }
     /// Stores an already encoded (or plain) name unchanged.
-    void SetNameString(const std::string& sName) { m_sName = sName; }
+    void SetNameString(const std::string& sName);
     /// The type name followed by the decimal ID: the key of the object's record.
     std::string GetTypeAndIDString() const;
 
@@ -187,6 +187,9 @@ public:
 
 private:
     void SetDefaultName();
+    // Every change of the stored name goes through here, so that the scene's
+    // index of names follows it.
+    void StoreName(const std::string& sName);
 
     ChangedSignal m_ChangedSignal;
     RemovedSignal m_RemovedSignal;

@@ -266,7 +266,11 @@ std::shared_ptr<SORenderer> SceneRenderer::FindSORenderer(const std::shared_ptr<
         return nullptr;
     }
     const auto itr = m_SORenderers.find(pObject);
-    return itr != m_SORenderers.end() ? itr->second : nullptr;
+    if (itr == m_SORenderers.end()) {
+        return nullptr;
+    }
+    m_bSORenderersToldOfSettings = false;
+    return itr->second;
 }
 
 std::shared_ptr<ToolRenderer> SceneRenderer::FindToolRenderer(const std::shared_ptr<Tool>& pTool) const
@@ -327,7 +331,11 @@ void SceneRenderer::OnSceneObjectChanged(const std::shared_ptr<SceneObject>& pOb
         return;
     }
     if ((flags & SOAdded) != 0) {
-        m_SORenderers[pObject] = CreateSORenderer(pObject);
+        std::shared_ptr<SORenderer> pRenderer = CreateSORenderer(pObject);
+        if (m_bSORenderersToldOfSettings) {
+            pRenderer->OnSettingsChanged();
+        }
+        m_SORenderers[pObject] = std::move(pRenderer);
     } else if ((flags & SORemoved) != 0) {
         m_SORenderers.erase(pObject);
     }
@@ -405,9 +413,13 @@ void SceneRenderer::OnSettingsChanged()
             pRenderer->OnSettingsChanged();
         }
     }
+    if (m_bSORenderersToldOfSettings) {
+        return;
+    }
     for (const auto& entry : m_SORenderers) {
         entry.second->OnSettingsChanged();
     }
+    m_bSORenderersToldOfSettings = true;
 }
 
 bool SceneRenderer::IsCachedFrameCurrent()

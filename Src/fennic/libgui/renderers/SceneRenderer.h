@@ -156,6 +156,10 @@ private:
     Wm4::Vector3f m_vGridCenter;
     bool m_bOriginOffScreen = false;
     SORendererMap m_SORenderers;
+    // Every object renderer has been told of a settings change since any of
+    // them was last handed out (and so could draw): telling them again, as
+    // each of many objects added in a row does, changes nothing.
+    mutable bool m_bSORenderersToldOfSettings = false;
     ToolRendererMap m_ToolRenderers;
     std::map<std::string, std::shared_ptr<SORenderer>> m_SORendererPrototypes;
     std::shared_ptr<SORenderer> m_pDefaultSORenderer;

@@ -41,6 +41,11 @@ public:
 
     // UI hooks; by default nothing.
     virtual void ShowObjectBrowser() {}
+    /// Around adding a file's objects one by one: the window holds what it
+    /// does for each selection and object change (the action bar's look, the
+    /// object browser's rows) and brings it up to date once at the end.
+    virtual void BeginObjectBatch() {}
+    virtual void EndObjectBatch() {}
     virtual void HideStartupOpenDialog() {}
     virtual void RaiseStartupOpenDialog() {}
     virtual void ShowStartupOpenDialog() {}

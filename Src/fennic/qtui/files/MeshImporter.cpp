@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <any>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -354,6 +355,15 @@ bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsRefe
         nMode = CheckAppendScale(bTurnZUp ? TurnZUpToYUp(bounds) : bounds, adjustment, true);
     }
 
+    // A file may hold thousands of meshes (an ASCII STL of many solids): the
+    // window catches up with their additions once, not after each.
+    struct ObjectBatch
+    {
+        explicit ObjectBatch(FileCommandHost& host) : m_Host(host) { m_Host.BeginObjectBatch(); }
+        ~ObjectBatch() { m_Host.EndObjectBatch(); }
+        FileCommandHost& m_Host;
+    };
+    std::optional<ObjectBatch> batch(std::in_place, m_Host);
     for (unsigned i = 0; i < reader.GetMeshCount(); ++i) {
         const std::shared_ptr<xgm::GSurface> pSurface = reader.GetMesh(i);
         if (bTurnZUp) {
@@ -371,6 +381,7 @@ bool MeshImporter::Import(const QString& sPath, bool bWithTextures, bool bAsRefe
         m_Host.PassImportedObjectToPrintTool(pObject);
         vObjects.push_back(pObject);
     }
+    batch.reset();
 
     if (!m_Host.IsPrintContextCurrent()) {
         m_Host.HideStartupOpenDialog();

@@ -245,6 +245,11 @@ public:
     // The selection counts follow the current scene's selection, the tool
     // panel is updated and, when asked, the action bar.
     void OnSelectionChanged(bool bUpdateActionBar) override;
+    // While a batch is open (they nest), selection changes only mark the
+    // selection's look as due and the object browsers hold their rows; the
+    // end of the last one brings both up to date at once.
+    void BeginObjectBatch();
+    void EndObjectBatch();
     /// The menu bar follows; in the print context the print tool too.
     void OnSceneObjectsAddedOrRemoved() override;
     // The 3D view and its scene.
@@ -747,6 +752,9 @@ private:
     GraphicsViewScene3D* m_pScene3D = nullptr;
     QPointer<QSceneGraphWidget> m_pObjectBrowser;
     QPointer<QSceneGraphWidget> m_pPRXObjectBrowser;
+    int m_nObjectBatchDepth = 0;
+    bool m_bSelectionDue = false;
+    bool m_bActionBarDue = false;
     QPointer<QWidget> m_pLibraryEnclosure;
     QPointer<QWidget> m_pLibraryList;
     QPointer<QToolStatusText> m_pToolStatusText;

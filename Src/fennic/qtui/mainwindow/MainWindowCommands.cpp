@@ -260,6 +260,11 @@ void MainWindow::UpdateToolPanel()
 
 void MainWindow::OnSelectionChanged(bool bUpdateActionBar)
 {
+    if (m_nObjectBatchDepth > 0) {
+        m_bSelectionDue = true;
+        m_bActionBarDue = m_bActionBarDue || bUpdateActionBar;
+        return;
+    }
     if (m_pModelStatusText != nullptr) {
         m_pModelStatusText->SetSelection(m_pCurrentContext->GetScene());
     }
@@ -268,6 +273,36 @@ void MainWindow::OnSelectionChanged(bool bUpdateActionBar)
         UIManager::GetInstance()->updateActionBarForActiveSelection();
     }
     FollowSceneWithMenuBar();
+}
+
+void MainWindow::BeginObjectBatch()
+{
+    if (m_nObjectBatchDepth++ > 0) {
+        return;
+    }
+    for (QSceneGraphWidget* pBrowser : {m_pObjectBrowser.data(), m_pPRXObjectBrowser.data()}) {
+        if (pBrowser != nullptr) {
+            pBrowser->HoldRows();
+        }
+    }
+}
+
+void MainWindow::EndObjectBatch()
+{
+    if (m_nObjectBatchDepth == 0 || --m_nObjectBatchDepth > 0) {
+        return;
+    }
+    for (QSceneGraphWidget* pBrowser : {m_pObjectBrowser.data(), m_pPRXObjectBrowser.data()}) {
+        if (pBrowser != nullptr) {
+            pBrowser->ReleaseRows();
+        }
+    }
+    if (m_bSelectionDue) {
+        const bool bActionBar = m_bActionBarDue;
+        m_bSelectionDue = false;
+        m_bActionBarDue = false;
+        OnSelectionChanged(bActionBar);
+    }
 }
 
 // ---- the object browser ----------------------------------------------------------------------

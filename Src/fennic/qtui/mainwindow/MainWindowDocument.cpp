@@ -129,6 +129,20 @@ void MainWindowDocument::ShowObjectBrowser()
     }
 }
 
+void MainWindowDocument::BeginObjectBatch()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->BeginObjectBatch();
+    }
+}
+
+void MainWindowDocument::EndObjectBatch()
+{
+    if (MainWindow* pWindow = MainWindow::PeekInstance()) {
+        pWindow->EndObjectBatch();
+    }
+}
+
 void MainWindowDocument::HideStartupOpenDialog()
 {
     fcAppOpenDialog* pDialog = fcAppOpenDialog::GetInstance();

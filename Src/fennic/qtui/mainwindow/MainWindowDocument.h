@@ -40,6 +40,8 @@ public:
     void BeginModalOperation() override;
     void EndModalOperation() override;
     void ShowObjectBrowser() override;
+    void BeginObjectBatch() override;
+    void EndObjectBatch() override;
     void HideStartupOpenDialog() override;
     void RaiseStartupOpenDialog() override;
     void ShowStartupOpenDialog() override;

@@ -45,7 +45,10 @@ QObjectItemWidget::QObjectItemWidget(const QString& sName, const std::shared_ptr
     connect(m_pNameEdit, &QObjectItemNameEdit::onFocusIn, this, &QObjectItemWidget::onTextBoxFocusIn);
     connect(m_pNameEdit, &QObjectItemNameEdit::onFocusOut, this, &QObjectItemWidget::onTextBoxFocusOut);
 
-    m_pEyeButton = new QPushButton(this);
+    // The buttons are made in their box: moved into it, each would take its
+    // style a second time.
+    auto* pButtonBox = new QWidget(this);
+    m_pEyeButton = new QPushButton(pButtonBox);
     m_pEyeButton->setToolTip(tr("Hide/Show Object"));
     m_pEyeButton->setFixedSize(18, 18);
     m_pEyeButton->setCheckable(true);
@@ -69,14 +72,13 @@ QObjectItemWidget::QObjectItemWidget(const QString& sName, const std::shared_ptr
     m_pNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_pNameLabel->setToolTip(sName);
     pLayout->addWidget(m_pNameLabel, 1);
-    auto* pButtonBox = new QWidget(this);
     auto* pButtonLayout = new QHBoxLayout(pButtonBox);
     pButtonLayout->setContentsMargins(0, 0, 0, 0);
     pButtonLayout->setSpacing(15);
     pLayout->addWidget(pButtonBox, 0, Qt::AlignRight);
 
     if (bTargetButton) {
-        m_pTargetButton = new QPushButton(this);
+        m_pTargetButton = new QPushButton(pButtonBox);
         m_pTargetButton->setToolTip(tr("Set as target"));
         m_pTargetButton->setFixedSize(16, 16);
         m_pTargetButton->setCheckable(true);

@@ -253,7 +253,9 @@ QString QSceneGraphWidget::FormatRowName(const std::shared_ptr<SceneObject>& pOb
 
 void QSceneGraphWidget::AppendRow(const std::shared_ptr<SceneObject>& pObject)
 {
-    auto* pRow = new QObjectItemWidget(FormatRowName(pObject), pObject, !m_bHideTargetButtons, nullptr);
+    // Made in the list, the row's buttons take their style once, not again
+    // when the row moves into the list.
+    auto* pRow = new QObjectItemWidget(FormatRowName(pObject), pObject, !m_bHideTargetButtons, m_pListWidget);
     pRow->SetBrowser(this);
     const int nKind = RowKindOf(pObject->GetTypeName());
     if (nKind > 0) {
@@ -280,10 +282,21 @@ void QSceneGraphWidget::RebuildRows()
     if (m_pScene == nullptr) {
         return;
     }
+    // A row shown in a visible list lays the whole list out again; the rows
+    // are shown while the list is hidden, and the list is laid out once when
+    // it shows again.
+    const bool bListShown = !m_pListWidget->isHidden();
+    if (bListShown) {
+        m_pListWidget->hide();
+    }
     for (const std::shared_ptr<SceneObject>& pObject : m_pScene->GetObjects()) {
         if (AcceptsObject(pObject)) {
             AppendRow(pObject);
+            m_vRows.back().pWidget->show();
         }
+    }
+    if (bListShown) {
+        m_pListWidget->show();
     }
 }
 
@@ -294,9 +307,21 @@ void QSceneGraphWidget::AfterRowsChanged()
     SyncSelectionFromScene();
 }
 
+void QSceneGraphWidget::HoldRows() { m_bHeld = true; }
+
+void QSceneGraphWidget::ReleaseRows()
+{
+    if (!m_bHeld) {
+        return;
+    }
+    m_bHeld = false;
+    RebuildRows();
+    AfterRowsChanged();
+}
+
 void QSceneGraphWidget::OnSceneObjectChanged(const std::shared_ptr<SceneObject>& pObject, uint32_t nFlags)
 {
-    if (m_bUpdating || pObject == nullptr || !AcceptsObject(pObject)) {
+    if (m_bUpdating || m_bHeld || pObject == nullptr || !AcceptsObject(pObject)) {
         return;
     }
     const auto found = std::find_if(m_vRows.begin(), m_vRows.end(),
@@ -337,7 +362,7 @@ void QSceneGraphWidget::OnSceneReset()
 
 void QSceneGraphWidget::SyncSelectionFromScene()
 {
-    if (m_bUpdating) {
+    if (m_bUpdating || m_bHeld) {
         return;
     }
     m_bUpdating = true;

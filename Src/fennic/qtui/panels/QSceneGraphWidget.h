@@ -72,6 +72,10 @@ public:
     void RebuildRows();
     // Highlights exactly the rows of the scene's selected objects.
     void SyncSelectionFromScene();
+    // While held, the browser ignores the scene's object and selection
+    // changes; releasing lists the scene's objects and selection afresh.
+    void HoldRows();
+    void ReleaseRows();
     // Renames the row's object; the scene refuses a name another object has,
     // and the row then shows the unchanged name. A rename is one undo step.
     void RenameObject(QObjectItemWidget* pRow, const QString& sName);
@@ -168,6 +172,7 @@ private:
     bool m_bShowPivots = false;
     QToolButton* m_pPivotsButton = nullptr;
     bool m_bUpdating = false;
+    bool m_bHeld = false;
     int m_nPressX = 0;
     int m_nPressY = 0;
     int m_nPositionX = 0;

@@ -256,4 +256,46 @@ TEST_F(TextureCacheTest, ReleasingATextureUnbindsAndReloadsTheImageNextTime)
     EXPECT_TRUE(m_Rec.IsBalanced());
 }
 
+// Materials that share one image (the red map of textures that could not be
+// read) share one texture: one upload and one copy of the pixels, however many
+// materials there are. Releasing one of them drops the shared texture for all,
+// so that each loads the image afresh.
+TEST_F(TextureCacheTest, MaterialsSharingAnImageShareItsTexture)
+{
+    auto pShared = std::make_shared<xgm::Image>(8, 8, 4);
+    constexpr int n = 500;
+    for (int i = 0; i < n; ++i) {
+        m_pMaterials->CreateMaterial("lost" + std::to_string(i))->SetDiffuseMap(pShared);
+    }
+    m_pCache->SetMaterialSet(m_pMaterials);
+    for (int i = 3; i < 3 + n; ++i) {
+        ASSERT_TRUE(m_pCache->BindMaterial(static_cast<unsigned>(i))) << i;
+        EXPECT_TRUE(m_pCache->IsMaterialBound(static_cast<unsigned>(i)));
+    }
+    ASSERT_TRUE(m_pCache->BindMaterial(0));
+    m_pCache->UnbindAll();
+    EXPECT_EQ(m_Rec.CountCalls("GenTextures"), 2u);
+    EXPECT_EQ(m_Rec.CountCalls("TexSubImage2D"), 2u);
+    EXPECT_EQ(m_pCache->FindTexture(3), m_pCache->FindTexture(3 + n - 1));
+    EXPECT_NE(m_pCache->FindTexture(3), m_pCache->FindTexture(0));
+
+    m_pCache->ReleaseTexture(4);
+    EXPECT_EQ(m_pCache->FindTexture(3), nullptr);
+    EXPECT_NE(m_pCache->FindTexture(0), nullptr);
+    ASSERT_TRUE(m_pCache->BindMaterial(5));
+    ASSERT_TRUE(m_pCache->BindMaterial(6));
+    m_pCache->UnbindAll();
+    EXPECT_EQ(m_Rec.CountCalls("GenTextures"), 3u);
+    EXPECT_EQ(m_pCache->FindTexture(5), m_pCache->FindTexture(6));
+
+    // A material given another image gets a texture of its own.
+    m_pMaterials->GetMaterial(7)->SetDiffuseMap(std::make_shared<xgm::Image>(8, 8, 4));
+    m_pCache->ReleaseTexture(7);
+    ASSERT_TRUE(m_pCache->BindMaterial(7));
+    ASSERT_TRUE(m_pCache->BindMaterial(8));
+    m_pCache->UnbindAll();
+    EXPECT_NE(m_pCache->FindTexture(7), m_pCache->FindTexture(8));
+    EXPECT_TRUE(m_Rec.IsBalanced());
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -41,10 +42,20 @@ const char* const GeneratedPlaceholderName = "INTERNAL_STRING_I_HOPE_NOBODY_USES
 // Side of the map that stands in for a texture that cannot be read.
 constexpr uint32_t MissingMapSize = 128;
 
-std::shared_ptr<Image> MakeMissingMap()
+// One red map stands in for every texture that cannot be read, in every set:
+// materials only read their maps (a copy of a material copies it), so a file
+// that names many missing textures costs one map, not one per material.
+std::shared_ptr<Image> SharedMissingMap()
 {
-    auto pMap = std::make_shared<Image>(MissingMapSize, MissingMapSize, 4);
-    pMap->Fill(Wm4::Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+    static std::mutex mutex;
+    static std::weak_ptr<Image> pShared;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<Image> pMap = pShared.lock();
+    if (!pMap) {
+        pMap = std::make_shared<Image>(MissingMapSize, MissingMapSize, 4);
+        pMap->Fill(Wm4::Vector4f(1.0f, 0.0f, 0.0f, 1.0f));
+        pShared = pMap;
+    }
     return pMap;
 }
 
@@ -757,7 +768,7 @@ void MaterialSet::LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMi
             if (pMap) {
                 PadToPowerOfTwo(*pMap);
             } else {
-                pMap = MakeMissingMap();
+                pMap = SharedMissingMap();
                 if (pUnread != nullptr) {
                     pUnread->push_back(pMaterial);
                 }
@@ -767,7 +778,7 @@ void MaterialSet::LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMi
             pMaterial->SetImagePacker(nullptr);
             pIO->Clear();
         } else if (bMarkMissing) {
-            pMaterial->SetDiffuseMap(MakeMissingMap());
+            pMaterial->SetDiffuseMap(SharedMissingMap());
             pMaterial->SetImagePacker(nullptr);
             pMaterial->SetTexturePath(MissingTexturePath);
         }

@@ -210,7 +210,7 @@ public:
 
     // Reads every material's texture file into its diffuse map (sides padded to
     // powers of two by resampling); a file that cannot be read gives a 128 x 128
-    // opaque red map. With bMarkMissing a material without texture path gets
+    // opaque red map, one image that all such materials share. With bMarkMissing a material without texture path gets
     // the red map and the path MissingTexturePath. The materials whose file
     // could not be read are appended to pUnread when given.
     void LoadTextures(const std::shared_ptr<ImageIO>& pIO, bool bMarkMissing,

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -18,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessorTime.h"
 #include "base/BinarySerializer.h"
 #include "mesh/surface/MaterialSet.h"
 #include "mesh/surface/MaterialSetChange.h"
@@ -366,13 +365,7 @@ TEST(MaterialSetLookupTest, ThreadsMayLookUpInOneSetAtOnce)
     }
 }
 
-// The processor time this process has used.
-double ProcessSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using testsupport::ProcessSeconds;
 
 // A hundred thousand materials, as an OBJ of that many brings, through what
 // reading, building the surface, undo and merging do with them. Each step

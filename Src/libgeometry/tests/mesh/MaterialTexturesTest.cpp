@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,52 @@ TEST_F(TextureFixture, MissingTexturesBecomeRedMaps)
     }
     // Each texture was read on its own.
     EXPECT_EQ(pFiles->m_vReads, (std::vector<std::string>{"gone.png", "tex.png", "gone.png", "tex.png"}));
+}
+
+// A file may name many textures that are all missing: their materials share
+// one red map, so that they cost the memory of one, whatever their number.
+TEST_F(TextureFixture, UnreadableTexturesShareOneRedMap)
+{
+    constexpr int n = 1000;
+    MaterialSet set;
+    for (int i = 0; i < n; ++i) {
+        set.CreateMaterial("lost" + std::to_string(i))->SetTexturePath("gone" + std::to_string(i) + ".png");
+        set.CreateMaterial("bare" + std::to_string(i));
+    }
+    pFiles->m_Files["tex.png"] = Image(2, 2, 4);
+    set.CreateMaterial("ok")->SetTexturePath("tex.png");
+    std::vector<std::shared_ptr<Material>> vUnread;
+    set.LoadTextures(pIO, true, &vUnread);
+    EXPECT_EQ(vUnread.size(), static_cast<size_t>(n));
+
+    // Distinct images and distinct pixel buffers among the red maps, and the
+    // bytes they hold.
+    std::set<const Image*> images;
+    std::set<const unsigned char*> buffers;
+    size_t nBytes = 0;
+    for (int i = 0; i < n; ++i) {
+        for (const std::string& sName : {"lost" + std::to_string(i), "bare" + std::to_string(i)}) {
+            const std::shared_ptr<Image> pMap = set.FindMaterial(sName)->DiffuseMap();
+            ASSERT_NE(pMap, nullptr) << sName;
+            if (images.insert(pMap.get()).second) {
+                ASSERT_TRUE(IsOpaqueRed128(pMap)) << sName;
+                nBytes += pMap->Bytes().size();
+            }
+            buffers.insert(pMap->Bytes().data());
+        }
+    }
+    EXPECT_EQ(images.size(), 1u);
+    EXPECT_EQ(buffers.size(), 1u);
+    EXPECT_EQ(nBytes, static_cast<size_t>(128 * 128 * 4));
+    EXPECT_EQ(set.FindMaterial("lost7")->GetTexturePath(), "gone7.png");
+    EXPECT_EQ(set.FindMaterial("bare7")->GetTexturePath(), "[NO_DIFFUSE_MAP]");
+
+    // A texture that was read has its own map; a copy of a material still
+    // owns a map of its own.
+    EXPECT_EQ(set.FindMaterial("ok")->DiffuseMap()->Width(), 2u);
+    const std::shared_ptr<Material> pCopy = set.FindMaterial("lost0")->Clone();
+    EXPECT_NE(pCopy->DiffuseMap(), set.FindMaterial("lost0")->DiffuseMap());
+    EXPECT_TRUE(IsOpaqueRed128(pCopy->DiffuseMap()));
 }
 
 struct SaveCase

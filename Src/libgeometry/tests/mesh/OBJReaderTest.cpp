@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessorTime.h"
 #include "MeshIOTestUtil.h"
 #include "mesh/surface/GSurface.h"
 #include "mesh/surface/MaterialSet.h"
@@ -697,13 +697,7 @@ TEST(OBJReaderTest, LargePolygonsAreFanned)
     EXPECT_EQ(r.vSurfaces[0]->GetMesh()->GetTriangleCount(), static_cast<unsigned>(n - 2));
 }
 
-// The processor time this process has used.
-double ProcessSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
+using testsupport::ProcessSeconds;
 
 // An OBJ of a hundred thousand faces, each of its own material, from a
 // library of as many materials, each naming a texture that is not there (a

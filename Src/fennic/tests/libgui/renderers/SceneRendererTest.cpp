@@ -81,6 +81,7 @@ public:
         m_Log.push_back(sEntry);
     }
     void OnCameraChanged() override { m_Log.push_back(m_sTag + " camera"); }
+    void OnSettingsChanged() override { m_Log.push_back(m_sTag + " settings"); }
     bool IsCachedFrameCurrent() override { return bCurrent; }
 
     bool bCurrent = true;
@@ -528,6 +529,35 @@ TEST_F(SceneRendererTest, NotificationsReachTheVisibleToolsThenEveryObject)
     m_Log.clear();
     m_pSceneRenderer->OnCameraChanged();
     EXPECT_EQ(m_Log, (Log{"Upper camera", "rec camera"}));
+}
+
+// The view tells the renderers of a settings change after each added object.
+// A renderer already told, that has not been handed out (to draw) since,
+// needs no second word: adding many objects in a row tells each renderer
+// about once instead of once per later object. Once the renderers have been
+// reached (a frame drawn), the next change reaches every one again.
+TEST_F(SceneRendererTest, ObjectsAddedInARowAreEachToldOfTheSettingsOnceAndADrawnFrameTellsAllAgain)
+{
+    constexpr int n = 300;
+    m_Log.clear();
+    for (int i = 0; i < n; ++i) {
+        Add("o" + std::to_string(i));
+        m_pSceneRenderer->OnSettingsChanged();
+    }
+    const auto settingsEntries = [this] {
+        return static_cast<int>(std::count(m_Log.begin(), m_Log.end(), std::string("rec settings")));
+    };
+    EXPECT_GE(settingsEntries(), n);
+    EXPECT_LE(settingsEntries(), 2 * n);
+
+    EXPECT_EQ(Objects().size(), static_cast<size_t>(n));
+    m_Log.clear();
+    m_pSceneRenderer->OnSettingsChanged();
+    EXPECT_EQ(settingsEntries(), n);
+    m_Log.clear();
+    ASSERT_NE(m_pSceneRenderer->FindSORenderer(m_pScene->GetObjects().front()), nullptr);
+    m_pSceneRenderer->OnSettingsChanged();
+    EXPECT_EQ(settingsEntries(), n) << "a renderer handed out may have drawn";
 }
 
 TEST_F(SceneRendererTest, AToolWithoutARendererIsReportedAndSkipped)

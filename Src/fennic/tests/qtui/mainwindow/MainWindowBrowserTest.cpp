@@ -9,7 +9,10 @@
 #include <QGLWidget>
 #include <QScrollArea>
 #include <QPushButton>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <deque>
 #include <string>
@@ -227,6 +230,56 @@ TEST_F(ObjectBrowserTest, BeforeAThumbnailTheToolEndsTheDecorationsGoAndTheBrows
     pWindow->RestoreViewAfterThumbnail();
     EXPECT_TRUE(pConfig->GetDrawGrid());
     EXPECT_FALSE(pConfig->GetDrawTransparentBackground());
+}
+
+// An ASCII STL of many solids becomes that many objects, added one by one:
+// the browser lists them once they are all in (following each addition
+// redid its layout and highlights over every row, for every solid), with
+// their names and the last one selected, as each addition leaves it.
+TEST_F(ObjectBrowserTest, AFileOfManySolidsIsListedOnceAllItsObjectsAreIn)
+{
+    REQUIRE_DISPLAY();
+    constexpr int n = 40;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sPath = folder.filePath(QStringLiteral("many.stl"));
+    {
+        QFile file(sPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+        QTextStream out(&file);
+        for (int i = 0; i < n; ++i) {
+            const float x = 2.0f * static_cast<float>(i);
+            out << "solid part" << i << "\n facet normal 0 0 1\n  outer loop\n";
+            out << "   vertex " << x << " 0 0\n   vertex " << x + 1 << " 0 0\n   vertex " << x << " 1 0\n";
+            out << "  endloop\n endfacet\nendsolid part" << i << "\n";
+        }
+    }
+    MainWindow* pWindow = MainWindow::GetInstance();
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    ASSERT_NE(pBrowser, nullptr);
+    const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+    std::vector<int> vRowsAtEachAddition;
+    auto connection = pScene->GetObjectChangedSignal().Connect(
+        [&](std::shared_ptr<fc::SceneObject>, fc::SOChangedFlagSet flags) {
+            if (flags & fc::SOAdded) {
+                vRowsAtEachAddition.push_back(pBrowser->GetRowCount());
+            }
+        });
+    pWindow->OnRequestAppendOrOpenFile(sPath, false);
+    connection.Disconnect();
+
+    ASSERT_EQ(pScene->GetObjects().size(), static_cast<size_t>(n));
+    EXPECT_EQ(vRowsAtEachAddition, std::vector<int>(n, 0));
+    ASSERT_EQ(pBrowser->GetRowCount(), n);
+    for (int i = 0; i < n; ++i) {
+        const QString sName = i == 0 ? QStringLiteral("many.stl") : QStringLiteral("many.stl (%1)").arg(i);
+        EXPECT_EQ(pBrowser->GetRow(i)->GetName(), sName);
+        EXPECT_EQ(pBrowser->GetRowObject(i), pScene->GetObjects()[i]);
+        EXPECT_EQ(pBrowser->GetRow(i)->IsSelected(), i == n - 1) << i;
+    }
+    ASSERT_EQ(pScene->GetSelection().size(), 1u);
+    EXPECT_EQ(pScene->GetSelection()[0], pScene->GetObjects().back());
+    delete pWindow;
 }
 
 TEST_F(ObjectBrowserTest, TheViewShowsTheBrowserForASecondObjectAndForEveryRemoval)

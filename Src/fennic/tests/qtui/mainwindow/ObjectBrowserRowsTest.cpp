@@ -18,6 +18,7 @@
 
 #include "Core/ActionHistory.h"
 #include "Core/MeshToolsContext.h"
+#include "ProcessorTime.h"
 #include "SceneGraph/Scene.h"
 #include "SceneTestUtil.h"
 #include "WindowTestSupport.h"
@@ -429,6 +430,48 @@ TEST_F(ObjectBrowserRowsTest, BindingAnotherSceneRebuildsAtOnceAndForeignObjects
 
     browser.SetScene(nullptr);
     EXPECT_EQ(browser.GetRowCount(), 0);
+}
+
+// Listing a scene in a shown browser costs the same processor time per row
+// for many rows as for a few (each row shown in the visible list laid out
+// the whole list again: the rows of a file of thousands of solids took
+// minutes). The rows stay those of the scene, in its order, all shown.
+TEST_F(ObjectBrowserRowsTest, ListingManyObjectsInAShownBrowserCostsTheSamePerRowAsListingAFew)
+{
+    REQUIRE_DISPLAY();
+    QWidget parent;
+    parent.resize(400, 600);
+    QSceneGraphWidget browser(true, &parent, 10);
+    browser.resize(300, 500);
+    parent.show();
+    browser.show();
+    const auto secondsPerRow = [&](int nRows) {
+        m_pScene = std::make_shared<fc::Scene>();
+        for (int i = 0; i < nRows; ++i) {
+            Add("MeshSO", "part" + std::to_string(i));
+        }
+        browser.SetScene(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const double fStart = testsupport::ProcessSeconds();
+        browser.SetScene(m_pScene);
+        QCoreApplication::processEvents();
+        return (testsupport::ProcessSeconds() - fStart) / nRows;
+    };
+    constexpr int nFew = 200;
+    constexpr int nMany = 8000;
+    const double fFew = secondsPerRow(nFew);
+    const double fMany = secondsPerRow(nMany);
+    ASSERT_EQ(browser.GetRowCount(), nMany);
+    ASSERT_EQ(browser.GetLayoutRowCount(), nMany);
+    for (int i = 0; i < nMany; i += 97) {
+        EXPECT_EQ(browser.GetLayoutRow(i), browser.GetRow(i)) << i;
+        EXPECT_EQ(browser.GetRowObject(i), m_pScene->GetObjects()[i]) << i;
+        EXPECT_EQ(browser.GetRow(i)->GetName().toStdString(), "part" + std::to_string(i)) << i;
+        EXPECT_TRUE(browser.GetRow(i)->isVisibleTo(&browser)) << i;
+    }
+    EXPECT_LT(fMany, 1.7 * fFew) << "seconds per row: " << fFew << " for " << nFew << " rows, " << fMany << " for "
+                                 << nMany;
 }
 
 TEST_F(ObjectBrowserRowsTest, PlacementFollowsTheParentAndTheGripKeepsTheMinimum)
