@@ -470,7 +470,10 @@ TEST_F(ObjectBrowserRowsTest, ListingManyObjectsInAShownBrowserCostsTheSamePerRo
         EXPECT_EQ(browser.GetRow(i)->GetName().toStdString(), "part" + std::to_string(i)) << i;
         EXPECT_TRUE(browser.GetRow(i)->isVisibleTo(&browser)) << i;
     }
-    EXPECT_LT(fMany, 1.7 * fFew) << "seconds per row: " << fFew << " for " << nFew << " rows, " << fMany << " for "
+    // Laid out again at each row, the many cost 2.7 times as much per row
+    // as the few; listed once, about 1.2. The bound leaves room for a busy
+    // machine's noise in the few rows' short measure.
+    EXPECT_LT(fMany, 2.2 * fFew) << "seconds per row: " << fFew << " for " << nFew << " rows, " << fMany << " for "
                                  << nMany;
 }
 
