@@ -3,6 +3,7 @@
 // the print system's own reader treats them.
 
 #include "triform/CapabilitiesReader.h"
+#include "ProcessLocaleCase.h"
 
 #include <gtest/gtest.h>
 
@@ -188,19 +189,8 @@ TEST(MalformedCapabilities, CutInsideAnEndTagRightAfterAnother)
 // The declaration's encoding name is compared without regard to ASCII case
 // under every locale the program may run under (Turkish upper-cases an i to
 // a dotted capital, which the C library leaves as it is).
-class EncodingNamesUnderLocale : public ::testing::TestWithParam<const char*>
+class EncodingNamesUnderLocale : public testsupport::ProcessLocaleCase
 {
-protected:
-    void SetUp() override
-    {
-        m_old = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
-            GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
-        }
-    }
-    void TearDown() override { std::setlocale(LC_ALL, m_old.c_str()); }
-
-    std::string m_old;
 };
 
 TEST_P(EncodingNamesUnderLocale, AnyCaseOfAKnownNameIsRead)

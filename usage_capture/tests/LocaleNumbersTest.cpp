@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Attribute.h"
+#include "ProcessLocaleCase.h"
 #include "StreamWriter.h"
 #include "Variant.h"
 
@@ -19,19 +20,8 @@ using Vorlog::StreamWriter;
 using Vorlog::String;
 using Vorlog::Variant;
 
-class CaptureNumbersUnderLocale : public ::testing::TestWithParam<const char*>
+class CaptureNumbersUnderLocale : public testsupport::ProcessLocaleCase
 {
-protected:
-    void SetUp() override
-    {
-        m_sOld = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
-            GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
-        }
-    }
-    void TearDown() override { std::setlocale(LC_ALL, m_sOld.c_str()); }
-
-    std::string m_sOld;
 };
 
 std::wstring Text(const String& text)

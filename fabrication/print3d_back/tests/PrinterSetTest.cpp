@@ -9,6 +9,8 @@
 #include "quill/Error.h"
 #include "quill/printers/PrinterSet.h"
 
+#include "ProcessLocaleCase.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -295,19 +297,8 @@ TEST(PrintersFile, WritingAndReadingBackKeepsWhatTheWriterEmits)
 // The printers file's numbers are written and read with a point under every
 // locale the program may run under: a material's cost, weight and amounts
 // come back as they were.
-class PrintersFileUnderLocale : public ::testing::TestWithParam<const char*>
+class PrintersFileUnderLocale : public testsupport::ProcessLocaleCase
 {
-protected:
-    void SetUp() override
-    {
-        m_old = std::setlocale(LC_ALL, nullptr);
-        if (std::setlocale(LC_ALL, GetParam()) == nullptr) {
-            GTEST_SKIP() << "the " << GetParam() << " locale is not installed (scripts/setup.sh makes it)";
-        }
-    }
-    void TearDown() override { std::setlocale(LC_ALL, m_old.c_str()); }
-
-    std::string m_old;
 };
 
 TEST_P(PrintersFileUnderLocale, MaterialNumbersComeBackAsTheyWere)
