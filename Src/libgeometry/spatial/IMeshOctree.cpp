@@ -166,9 +166,11 @@ IMeshOctree::IMeshOctree(const IMesh* pMesh)
       m_fRootSize(0.0f),
       m_pDisplacement(nullptr),
       m_pTriangleFilter(nullptr),
-      m_NodePool(kNodeBlockSize),
+      // Small first blocks: a file of thousands of tiny objects keeps an
+      // octree for each, and whole blocks would hold about 100 KB apiece.
+      m_NodePool(kNodeBlockSize, BlockGrowth::FromSmall),
       m_pRoot(nullptr),
-      m_vTriToNode(kTableBlockSize),
+      m_vTriToNode(kTableBlockSize, false, BlockGrowth::FromSmall),
       m_bTrackChangedNodes(false)
 {
 }

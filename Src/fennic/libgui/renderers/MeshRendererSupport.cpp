@@ -1,6 +1,7 @@
 #include "libgui/renderers/MeshRendererSupport.h"
 
 #include "SceneGraph/Camera.h"
+#include "mesh/core/VFTriangleMesh.h"
 #include "platform/GLApi.h"
 #include "sg/Renderer.h"
 #include "sg/Shader.h"
@@ -51,6 +52,19 @@ void CallOrCompileList(uint32_t& nList, bool& bValid, const std::function<void()
         bValid = true;
     }
     gl.CallList(nList);
+}
+
+bool HasOverlayEdges(const xgm::VFTriangleMesh* pMesh)
+{
+    if (pMesh == nullptr) {
+        return false;
+    }
+    for (auto it = pMesh->EdgesBegin(); it != pMesh->EdgesEnd(); ++it) {
+        if (pMesh->IsBoundaryEdge(*it) || pMesh->IsNonManifold(*it)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ObjectDrawState::ObjectDrawState(Renderer* pRenderer, bool bScenePass, bool bSelected)

@@ -11,6 +11,10 @@
 #include "spatial/ViewFrustum.h"
 #include "wm4/Wm4Vector4.h"
 
+namespace xgm {
+class VFTriangleMesh;
+}
+
 namespace fc {
 
 class Renderer;
@@ -33,6 +37,12 @@ xgm::ViewFrustum CurrentView(Renderer* pRenderer, bool bPartialRedraw, const xgm
 // Calls the display list when it is valid; otherwise (re)compiles it from
 // draw, calls it and marks it valid. The list is made on first use.
 void CallOrCompileList(uint32_t& nList, bool& bValid, const std::function<void()>& draw);
+
+// Whether the boundary overlay of the mesh draws anything: an edge on the
+// boundary or one shared by more than two triangles. A closed manifold mesh
+// has none, and its renderer keeps no list for the overlay (a file of
+// thousands of closed solids would compile and call one for each).
+bool HasOverlayEdges(const xgm::VFTriangleMesh* pMesh);
 
 // The renderer state a mesh renderer changes for one object's draw, put back
 // when it goes: in the scene pass unselected objects are lit by the renderer's

@@ -608,6 +608,13 @@ void MeshSORenderer::DrawBoundaryList(Renderer* pRenderer)
     if (!pSurface) {
         return;
     }
+    if (!m_bBoundaryListValid) {
+        m_bBoundaryListEmpty = !meshrender::HasOverlayEdges(pSurface->GetMesh());
+    }
+    if (m_bBoundaryListEmpty) {
+        m_bBoundaryListValid = true;
+        return;
+    }
     meshrender::CallOrCompileList(m_nBoundaryList, m_bBoundaryListValid, [&] {
         pRenderer->DrawBoundaryLoops(pSurface->GetMesh(), Wm4::Vector4f(0.03f, 0.03f, 0.78f, 1.0f));
         if (m_pMeshSO->GetTypeName() == "NonManifoldMeshSO") {

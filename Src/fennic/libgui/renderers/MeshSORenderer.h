@@ -163,6 +163,8 @@ private:
     bool m_bIsUpToDate = false;
     uint32_t m_nBoundaryList = 0;
     bool m_bBoundaryListValid = false;
+    // The mesh has no edge the boundary list would draw: no list is kept.
+    bool m_bBoundaryListEmpty = false;
     std::shared_ptr<xgm::TextureCache> m_pTextureCache;
     BufferROI m_EditROI;
     xgm::ViewFrustum m_EditROIView;

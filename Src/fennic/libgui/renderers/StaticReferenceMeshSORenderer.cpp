@@ -204,6 +204,13 @@ void StaticReferenceMeshSORenderer::DrawBoundaryList(Renderer* pRenderer)
     if (pRenderer == nullptr || !pSurface) {
         return;
     }
+    if (!m_bBoundaryListValid) {
+        m_bBoundaryListEmpty = !meshrender::HasOverlayEdges(pSurface->GetMesh());
+    }
+    if (m_bBoundaryListEmpty) {
+        m_bBoundaryListValid = true;
+        return;
+    }
     meshrender::CallOrCompileList(m_nBoundaryList, m_bBoundaryListValid, [&] {
         pRenderer->DrawBoundaryLoops(pSurface->GetMesh(), BoundaryColor);
     });

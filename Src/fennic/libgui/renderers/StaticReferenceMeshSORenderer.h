@@ -97,6 +97,8 @@ private:
     bool m_bIsUpToDate = false;
     uint32_t m_nBoundaryList = 0;
     bool m_bBoundaryListValid = false;
+    // The mesh has no edge the boundary list would draw: no list is kept.
+    bool m_bBoundaryListEmpty = false;
     std::shared_ptr<xgm::TextureCache> m_pTextureCache;
     xgm::ScreenBoundsAccumulator m_PartialRedrawView;
     bool m_bPartialRedraw = false;

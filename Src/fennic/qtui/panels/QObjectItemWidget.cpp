@@ -32,9 +32,19 @@ QFont SmallFont()
 
 QObjectItemWidget::QObjectItemWidget(const QString& sName, const std::shared_ptr<SceneObject>& pObject,
                                      bool bTargetButton, QWidget* pParent)
-    : QWidget(pParent), m_sName(sName), m_pObject(pObject)
+    : QWidget(pParent), m_sName(sName), m_pObject(pObject), m_bTargetButton(bTargetButton)
 {
     setObjectName(QStringLiteral("ObjectWidget"));
+    setFixedHeight(Height);
+    const std::shared_ptr<SceneObject> pLocked = m_pObject.lock();
+    m_bVisibilityChecked = pLocked != nullptr && !pLocked->IsVisible();
+}
+
+void QObjectItemWidget::MakeParts()
+{
+    if (HasParts()) {
+        return;
+    }
     m_pNameEdit = new QObjectItemNameEdit(this);
     m_pNameEdit->setStyleSheet(QStringLiteral("QLineEdit{background-color : white; color : #a5a19d;}"));
     m_pNameEdit->setFont(SmallFont());
@@ -63,26 +73,26 @@ QObjectItemWidget::QObjectItemWidget(const QString& sName, const std::shared_ptr
     pLayout->setContentsMargins(2, 0, 3, 0);
     pLayout->setSpacing(0);
     pLayout->addWidget(m_pNameEdit, 0, Qt::AlignLeft);
-    m_pNameLabel = new QLabel(sName, this);
+    m_pNameLabel = new QLabel(m_sName, this);
     m_pNameLabel->setFont(SmallFont());
     // A long name is cut at the row's buttons instead of pushing them out of
     // the browser; the whole name shows as the row's tip.
     m_pNameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pNameLabel->setMinimumWidth(0);
     m_pNameLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pNameLabel->setToolTip(sName);
+    m_pNameLabel->setToolTip(m_sName);
     pLayout->addWidget(m_pNameLabel, 1);
     auto* pButtonLayout = new QHBoxLayout(pButtonBox);
     pButtonLayout->setContentsMargins(0, 0, 0, 0);
     pButtonLayout->setSpacing(15);
     pLayout->addWidget(pButtonBox, 0, Qt::AlignRight);
 
-    if (bTargetButton) {
+    if (m_bTargetButton) {
         m_pTargetButton = new QPushButton(pButtonBox);
         m_pTargetButton->setToolTip(tr("Set as target"));
         m_pTargetButton->setFixedSize(16, 16);
         m_pTargetButton->setCheckable(true);
-        m_pTargetButton->setChecked(false);
+        m_pTargetButton->setChecked(m_bTargetChecked);
         m_pTargetButton->setFlat(true);
         connect(m_pTargetButton, &QPushButton::clicked, this, &QObjectItemWidget::onSetTargetClicked);
         m_pTargetButton->setStyleSheet(QStringLiteral(
@@ -95,21 +105,63 @@ QObjectItemWidget::QObjectItemWidget(const QString& sName, const std::shared_ptr
     }
     pButtonLayout->addWidget(m_pEyeButton, 0, Qt::AlignRight);
 
-    setFixedHeight(20);
-    const std::shared_ptr<SceneObject> pLocked = m_pObject.lock();
-    m_pEyeButton->setChecked(pLocked != nullptr && !pLocked->IsVisible());
+    m_pEyeButton->setChecked(m_bVisibilityChecked);
     connect(m_pEyeButton, &QPushButton::clicked, this, &QObjectItemWidget::buttonVisibilityClicked);
+    ApplyKind();
+    // Made in a row already on screen, the parts are shown and placed at
+    // once, before the row is painted.
+    if (!isHidden()) {
+        m_pNameLabel->show();
+        pButtonBox->show();
+    }
+    pLayout->activate();
+}
+
+QLabel* QObjectItemWidget::GetNameLabel()
+{
+    MakeParts();
+    return m_pNameLabel;
+}
+
+QObjectItemNameEdit* QObjectItemWidget::GetNameEdit()
+{
+    MakeParts();
+    return m_pNameEdit;
+}
+
+QPushButton* QObjectItemWidget::GetEyeButton()
+{
+    MakeParts();
+    return m_pEyeButton;
+}
+
+QPushButton* QObjectItemWidget::GetTargetButton()
+{
+    MakeParts();
+    return m_pTargetButton;
+}
+
+QString QObjectItemWidget::ShownName() const
+{
+    return m_nKind == KindStaticReference ? m_sName + tr(" (Ref)") : m_sName;
 }
 
 void QObjectItemWidget::SetObjectKind(int nKind)
 {
     m_nKind = nKind;
-    switch (nKind) {
+    if (HasParts()) {
+        ApplyKind();
+    }
+}
+
+void QObjectItemWidget::ApplyKind()
+{
+    switch (m_nKind) {
     case KindStaticReference: {
         QFont font = m_pNameLabel->font();
         font.setItalic(true);
         m_pNameLabel->setFont(font);
-        m_pNameLabel->setText(m_sName + tr(" (Ref)"));
+        m_pNameLabel->setText(ShownName());
         m_pNameLabel->setToolTip(m_pNameLabel->text());
         if (m_pTargetButton != nullptr) {
             m_pTargetButton->hide();
@@ -163,22 +215,34 @@ void QObjectItemWidget::SetSelected(bool bOn)
 void QObjectItemWidget::SetName(const QString& sName)
 {
     m_sName = sName;
-    m_pNameLabel->setText(m_nKind == KindStaticReference ? sName + tr(" (Ref)") : sName);
-    m_pNameLabel->setToolTip(m_pNameLabel->text());
+    if (HasParts()) {
+        m_pNameLabel->setText(ShownName());
+        m_pNameLabel->setToolTip(m_pNameLabel->text());
+    }
 }
 
 void QObjectItemWidget::SetTargetChecked(bool bChecked)
 {
+    m_bTargetChecked = bChecked;
     if (m_pTargetButton != nullptr) {
         m_pTargetButton->setChecked(bChecked);
     }
 }
 
-void QObjectItemWidget::SetVisibilityChecked(bool bChecked) { m_pEyeButton->setChecked(bChecked); }
+void QObjectItemWidget::SetVisibilityChecked(bool bChecked)
+{
+    m_bVisibilityChecked = bChecked;
+    if (m_pEyeButton != nullptr) {
+        m_pEyeButton->setChecked(bChecked);
+    }
+}
 
-bool QObjectItemWidget::IsVisibilityChecked() const { return m_pEyeButton->isChecked(); }
+bool QObjectItemWidget::IsVisibilityChecked() const
+{
+    return m_pEyeButton != nullptr ? m_pEyeButton->isChecked() : m_bVisibilityChecked;
+}
 
-void QObjectItemWidget::ToggleVisibilityButton() { m_pEyeButton->setChecked(!m_pEyeButton->isChecked()); }
+void QObjectItemWidget::ToggleVisibilityButton() { SetVisibilityChecked(!IsVisibilityChecked()); }
 
 void QObjectItemWidget::CommitPendingRename()
 {
@@ -192,6 +256,7 @@ void QObjectItemWidget::BeginRename()
     if (m_pBrowser == nullptr || !m_pBrowser->IsCloseButtonVisible()) {
         return;
     }
+    MakeParts();
     m_pNameEdit->setText(m_sName);
     m_pNameEdit->show();
     m_pNameEdit->setReadOnly(false);
@@ -225,8 +290,8 @@ void QObjectItemWidget::textBoxEdited(const QString& sText)
 void QObjectItemWidget::textBoxEditFinish()
 {
     // Only a row being edited commits (a focus-out after the commit is a
-    // no-op).
-    if (m_pBrowser != nullptr && m_pBrowser->GetRenamingRow() != this) {
+    // no-op); a row whose parts were never made has no edit.
+    if (!HasParts() || (m_pBrowser != nullptr && m_pBrowser->GetRenamingRow() != this)) {
         return;
     }
     if (m_pBrowser != nullptr) {

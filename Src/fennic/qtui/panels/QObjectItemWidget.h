@@ -3,6 +3,11 @@
 // double click), an eye button (checked = hidden) and, for plain and
 // non-manifold meshes, a target button. The row holds its object weakly.
 //
+// A row starts bare: its label, buttons and name edit are made when the
+// browser first brings it into view or when one of them is asked for, so a
+// file of many thousand objects lists them without paying for widgets no one
+// sees. Until then the row keeps the name, kind and button states itself.
+//
 // UI thread only.
 
 #include <QWidget>
@@ -22,11 +27,17 @@ class QObjectItemWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // A row's height in pixels.
+    static constexpr int Height = 20;
     // Kinds of rows.
     enum Kind { KindMesh = 0, KindStaticReference = 1, KindLiveMesh = 2, KindPivot = 3, KindNonManifold = 4 };
 
     QObjectItemWidget(const QString& sName, const std::shared_ptr<SceneObject>& pObject, bool bTargetButton,
                       QWidget* pParent);
+
+    // Makes the label, the buttons and the name edit, once.
+    void MakeParts();
+    bool HasParts() const { return m_pNameLabel != nullptr; }
 
     void SetBrowser(QSceneGraphWidget* pBrowser) { m_pBrowser = pBrowser; }
     void SetObjectKind(int nKind);
@@ -54,10 +65,11 @@ public:
     // A press on the row with these modifiers, as a mouse press does.
     void PressRow(Qt::KeyboardModifiers modifiers);
 
-    QLabel* GetNameLabel() const { return m_pNameLabel; }
-    QObjectItemNameEdit* GetNameEdit() const { return m_pNameEdit; }
-    QPushButton* GetEyeButton() const { return m_pEyeButton; }
-    QPushButton* GetTargetButton() const { return m_pTargetButton; }
+    // Each makes the row's parts first.
+    QLabel* GetNameLabel();
+    QObjectItemNameEdit* GetNameEdit();
+    QPushButton* GetEyeButton();
+    QPushButton* GetTargetButton();
 
 signals:
     void listItemDoubleClicked(QObjectItemWidget* pRow);
@@ -84,6 +96,9 @@ private:
     void MarkSelected();
     void MarkUnselected();
     void ShowHover();
+    // The label and target button as the kind wants them.
+    void ApplyKind();
+    QString ShownName() const;
 
     QString m_sName;
     std::weak_ptr<SceneObject> m_pObject;
@@ -94,6 +109,10 @@ private:
     QObjectItemNameEdit* m_pNameEdit = nullptr;
     bool m_bSelected = false;
     int m_nKind = KindMesh;
+    // The button states while the buttons are not made yet.
+    bool m_bTargetButton = false;
+    bool m_bTargetChecked = false;
+    bool m_bVisibilityChecked = false;
 };
 
 }  // namespace fc

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -139,6 +140,12 @@ QSceneGraphWidget::QSceneGraphWidget(bool bHideTargetButtons, QWidget* pParent, 
     pListLayout->setAlignment(Qt::AlignTop);
     m_pScrollArea->setWidget(m_pListWidget);
     pListRow->addWidget(m_pScrollArea);
+    // Rows come into view by scrolling, by a longer or shorter list and by a
+    // taller view.
+    const QScrollBar* pScrollBar = m_pScrollArea->verticalScrollBar();
+    connect(pScrollBar, &QScrollBar::valueChanged, this, [this] { MakeRowPartsInView(); });
+    connect(pScrollBar, &QScrollBar::rangeChanged, this, [this] { MakeRowPartsInView(); });
+    m_pScrollArea->viewport()->installEventFilter(this);
 
     m_pFilterBox = new QWidget(this);
     m_pFilterBox->setFixedSize(37, 26);
@@ -205,7 +212,14 @@ QSceneGraphWidget::QSceneGraphWidget(bool bHideTargetButtons, QWidget* pParent, 
     hide();
 }
 
-QSceneGraphWidget::~QSceneGraphWidget() { DisconnectScene(); }
+QSceneGraphWidget::~QSceneGraphWidget()
+{
+    DisconnectScene();
+    // The rows are gone before the scroll area: nothing may ask for them
+    // while it goes.
+    m_pScrollArea->verticalScrollBar()->disconnect(this);
+    m_pScrollArea->viewport()->removeEventFilter(this);
+}
 
 void QSceneGraphWidget::DisconnectScene()
 {
@@ -298,6 +312,32 @@ void QSceneGraphWidget::RebuildRows()
     if (bListShown) {
         m_pListWidget->show();
     }
+    MakeRowPartsInView();
+}
+
+void QSceneGraphWidget::MakeRowPartsInView()
+{
+    // Rows are laid out top down, one row height apart, from the list's top.
+    constexpr int nRowsBeyondView = 8;
+    const int nCount = GetRowCount();
+    if (nCount == 0) {
+        return;
+    }
+    const int nTop = std::max(m_pScrollArea->verticalScrollBar()->value(), 0);
+    const int nBottom = nTop + std::max(m_pScrollArea->viewport()->height(), 0);
+    const int nFirst = std::max(nTop / QObjectItemWidget::Height - nRowsBeyondView, 0);
+    const int nLast = std::min(nBottom / QObjectItemWidget::Height + nRowsBeyondView, nCount - 1);
+    for (int i = nFirst; i <= nLast; ++i) {
+        m_vRows[i].pWidget->MakeParts();
+    }
+}
+
+bool QSceneGraphWidget::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pScrollArea->viewport() && pEvent->type() == QEvent::Resize) {
+        MakeRowPartsInView();
+    }
+    return QWidget::eventFilter(pWatched, pEvent);
 }
 
 void QSceneGraphWidget::AfterRowsChanged()
@@ -305,6 +345,7 @@ void QSceneGraphWidget::AfterRowsChanged()
     m_pListWidget->adjustSize();
     m_pRenamingRow = nullptr;
     SyncSelectionFromScene();
+    MakeRowPartsInView();
 }
 
 void QSceneGraphWidget::HoldRows() { m_bHeld = true; }

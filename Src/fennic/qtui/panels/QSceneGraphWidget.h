@@ -70,6 +70,9 @@ public:
     // Drops every row (deleted later by the event loop) and lists the scene's
     // accepted objects in scene order.
     void RebuildRows();
+    // Makes the parts of the rows in the list's view and a few beyond it
+    // (rows start bare); run whenever the view or the rows change.
+    void MakeRowPartsInView();
     // Highlights exactly the rows of the scene's selected objects.
     void SyncSelectionFromScene();
     // While held, the browser ignores the scene's object and selection
@@ -128,6 +131,7 @@ public slots:
     void onTogglePivotsVisibility(bool bShow);
 
 protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;

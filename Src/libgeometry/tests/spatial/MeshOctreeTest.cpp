@@ -1522,6 +1522,21 @@ TEST(MeshOctreeStatsTest, StatsCountNodesTrianglesAndEmptiesPerLevel)
     EXPECT_EQ(capture.Text(), "");
 }
 
+// A file of thousands of tiny objects keeps an octree for each: one of a
+// few dozen triangles holds kilobytes, not a whole block of nodes and one of
+// table entries (about 70 KB by its own count, whatever the size).
+TEST(MeshOctreeStatsTest, AnOctreeOfAFewTrianglesHoldsKilobytesNotWholeBlocks)
+{
+    std::mt19937 rng(3);
+    for (const int nTriangles : {1, 4, 12, 40}) {
+        VFTriangleMesh mesh;
+        AddSoup(mesh, rng, nTriangles, 0.0f, 1.0f, 0.01f);
+        IMeshOctree octree(&mesh);
+        octree.Rebuild();
+        EXPECT_LT(octree.GetMemoryUsage(), 32768u) << nTriangles << " triangles";
+    }
+}
+
 TEST(MeshOctreeStatsTest, MemoryEstimateGrowsWithTheTreeAndAssertsWithoutARoot)
 {
     IMeshOctree empty;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MeshBufferTestUtil.h"
@@ -153,6 +154,66 @@ TEST_F(MeshRendererCachesTest, TheBoundaryListIsCompiledOnceAndRecompiledIntoThe
         EXPECT_EQ(s.boundaryListName(), nList);
         EXPECT_EQ(BoundarySegments(), 18u);
         EXPECT_TRUE(m_Rec.IsBalanced());
+    }
+}
+
+// A closed manifold mesh has no boundary or non-manifold edge to draw: no
+// list is compiled or called for it (a file of thousands of closed solids
+// made and called one for each, every frame). Opened by an edit, it gets one.
+TEST_F(MeshRendererCachesTest, AClosedMeshKeepsNoBoundaryListUntilAnEditOpensIt)
+{
+    const auto tetrahedron = [](bool bFin) {
+        auto pSurface = std::make_shared<xgm::GSurface>();
+        xgm::VFTriangleMesh& mesh = *pSurface->GetMesh();
+        const unsigned a = mesh.AppendVertex(Vector3f(0, 0, 0)), b = mesh.AppendVertex(Vector3f(1, 0, 0)),
+                       c = mesh.AppendVertex(Vector3f(0, 1, 0)), d = mesh.AppendVertex(Vector3f(0, 0, 1));
+        mesh.AppendTriangle(a, c, b);
+        mesh.AppendTriangle(a, b, d);
+        mesh.AppendTriangle(a, d, c);
+        mesh.AppendTriangle(b, c, d);
+        if (bFin) {
+            // A third triangle on the edge a-b.
+            mesh.AppendTriangle(a, b, mesh.AppendVertex(Vector3f(0.5f, -1, 0)));
+        }
+        return pSurface;
+    };
+    const struct
+    {
+        const char* pName;
+        bool bFin;
+        bool bOpen;  // one face removed before the first draw
+        size_t nLists;
+        size_t nSegments;  // boundary segments of two draws
+    } vCases[] = {
+        {"closed tetrahedron", false, false, 0, 0},
+        {"tetrahedron with a face gone", false, true, 1, 6},
+        {"tetrahedron with a fin", true, false, 1, 4},
+    };
+    for (const auto& c : vCases) {
+        for (Subject& s : MakeSubjects([&] { return tetrahedron(c.bFin); })) {
+            SCOPED_TRACE(std::string(c.pName) + ", " + s.pName);
+            if (c.bOpen) {
+                s.pSurface->GetMesh()->RemoveTriangle(0);
+                s.meshChanged();
+            }
+            Renderer renderer(m_pCamera);
+            m_Rec.Clear();
+            s.drawBoundaryList(&renderer);
+            s.drawBoundaryList(&renderer);
+            EXPECT_EQ(m_Rec.CountCalls("NewList"), c.nLists);
+            EXPECT_EQ(m_Rec.CountCalls("CallList"), 2 * c.nLists);
+            EXPECT_EQ(s.boundaryListName() != 0, c.nLists != 0);
+            EXPECT_EQ(BoundarySegments(), c.nSegments);
+            EXPECT_TRUE(m_Rec.IsBalanced());
+            if (c.nLists == 0) {
+                s.pSurface->GetMesh()->RemoveTriangle(3);
+                s.meshChanged();
+                m_Rec.Clear();
+                s.drawBoundaryList(&renderer);
+                EXPECT_EQ(m_Rec.CountCalls("NewList"), 1u);
+                EXPECT_EQ(BoundarySegments(), 3u);
+            }
+        }
     }
 }
 

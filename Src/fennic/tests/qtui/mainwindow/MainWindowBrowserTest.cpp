@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QGLWidget>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
@@ -236,6 +237,20 @@ TEST_F(ObjectBrowserTest, BeforeAThumbnailTheToolEndsTheDecorationsGoAndTheBrows
 // the browser lists them once they are all in (following each addition
 // redid its layout and highlights over every row, for every solid), with
 // their names and the last one selected, as each addition leaves it.
+// An ASCII STL of n solids of one triangle each, side by side.
+void WriteSolids(const QString& sPath, int n)
+{
+    QFile file(sPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream out(&file);
+    for (int i = 0; i < n; ++i) {
+        const float x = 2.0f * static_cast<float>(i);
+        out << "solid part" << i << "\n facet normal 0 0 1\n  outer loop\n";
+        out << "   vertex " << x << " 0 0\n   vertex " << x + 1 << " 0 0\n   vertex " << x << " 1 0\n";
+        out << "  endloop\n endfacet\nendsolid part" << i << "\n";
+    }
+}
+
 TEST_F(ObjectBrowserTest, AFileOfManySolidsIsListedOnceAllItsObjectsAreIn)
 {
     REQUIRE_DISPLAY();
@@ -243,17 +258,7 @@ TEST_F(ObjectBrowserTest, AFileOfManySolidsIsListedOnceAllItsObjectsAreIn)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString sPath = folder.filePath(QStringLiteral("many.stl"));
-    {
-        QFile file(sPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
-        QTextStream out(&file);
-        for (int i = 0; i < n; ++i) {
-            const float x = 2.0f * static_cast<float>(i);
-            out << "solid part" << i << "\n facet normal 0 0 1\n  outer loop\n";
-            out << "   vertex " << x << " 0 0\n   vertex " << x + 1 << " 0 0\n   vertex " << x << " 1 0\n";
-            out << "  endloop\n endfacet\nendsolid part" << i << "\n";
-        }
-    }
+    WriteSolids(sPath, n);
     MainWindow* pWindow = MainWindow::GetInstance();
     fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
     ASSERT_NE(pBrowser, nullptr);
@@ -280,6 +285,83 @@ TEST_F(ObjectBrowserTest, AFileOfManySolidsIsListedOnceAllItsObjectsAreIn)
     ASSERT_EQ(pScene->GetSelection().size(), 1u);
     EXPECT_EQ(pScene->GetSelection()[0], pScene->GetObjects().back());
     delete pWindow;
+}
+
+// A file of thousands of solids lists every object, but only the rows in
+// the browser's view (and a few beyond) get their label, buttons and name
+// edit: made for every row, they held the window for minutes at 10^5 solids.
+// A row scrolled into view gets them then, showing its object's name and
+// visibility, and its eye button hides and shows as one undo step.
+TEST_F(ObjectBrowserTest, AFileOfThousandsOfSolidsMakesTheWidgetsOfTheRowsInViewOnly)
+{
+    REQUIRE_DISPLAY();
+    constexpr int n = 3000;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString sPath = folder.filePath(QStringLiteral("many.stl"));
+    WriteSolids(sPath, n);
+    MainWindow* pWindow = Window();
+    pWindow->BuildFullMenuBar();
+    ShowAndActivate();
+    pWindow->OnRequestAppendOrOpenFile(sPath, false);
+    pWindow->ShowObjectBrowser();
+    QApplication::processEvents();
+    const std::shared_ptr<fc::Scene> pScene = pWindow->GetMainToolsContext()->GetScene();
+    fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
+    ASSERT_EQ(pScene->GetObjects().size(), static_cast<size_t>(n));
+    ASSERT_EQ(pBrowser->GetRowCount(), n);
+    ASSERT_EQ(pBrowser->GetLayoutRowCount(), n);
+    QWidget* pView = pBrowser->GetScrollArea()->viewport();
+    const int nInView = pView->height() / fc::QObjectItemWidget::Height + 1;
+    const auto rowsWithParts = [pBrowser] {
+        int nMade = 0;
+        for (int i = 0; i < pBrowser->GetRowCount(); ++i) {
+            nMade += pBrowser->GetRow(i)->findChildren<QWidget*>().isEmpty() ? 0 : 1;
+        }
+        return nMade;
+    };
+    const auto shownInView = [pView](QWidget* pWidget) {
+        const QRect place(pWidget->mapTo(pView, QPoint(0, 0)), pWidget->size());
+        return pWidget->isVisible() && !place.isEmpty() && pView->rect().intersects(place);
+    };
+    const int nMadeAtOpen = rowsWithParts();
+    EXPECT_GE(nMadeAtOpen, nInView);
+    EXPECT_LT(nMadeAtOpen, nInView + 40) << "rows with widgets of " << n << ", " << nInView << " in view";
+    EXPECT_TRUE(shownInView(pBrowser->GetRow(0)->GetNameLabel()));
+    EXPECT_EQ(pBrowser->GetRow(0)->GetNameLabel()->text(), QStringLiteral("many.stl"));
+
+    // Opening leaves the last object selected; Ctrl+V hides it while its row
+    // is out of sight.
+    ASSERT_EQ(pScene->GetSelection(), (fc::Scene::ObjectList{pScene->GetObjects().back()}));
+    QTest::keyClick(pWindow, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_FALSE(pScene->GetObjects().back()->IsVisible());
+
+    // Scrolled to the end: the last rows get their widgets, in view.
+    QScrollBar* pBar = pBrowser->GetScrollArea()->verticalScrollBar();
+    pBar->setValue(pBar->maximum());
+    QApplication::processEvents();
+    EXPECT_LT(rowsWithParts(), 2 * (nInView + 40));
+    fc::QObjectItemWidget* pLast = pBrowser->GetRow(n - 1);
+    ASSERT_EQ(pLast->GetSceneObject(), pScene->GetObjects().back());
+    ASSERT_FALSE(pLast->findChildren<QWidget*>().isEmpty()) << "scrolling made no widgets for the last row";
+    EXPECT_EQ(pLast->GetNameLabel()->text(), QStringLiteral("many.stl (%1)").arg(n - 1));
+    EXPECT_TRUE(shownInView(pLast->GetNameLabel()));
+    EXPECT_TRUE(pLast->IsSelected());
+    QPushButton* pEye = pLast->GetEyeButton();
+    EXPECT_TRUE(shownInView(pEye));
+    EXPECT_TRUE(pEye->isChecked()) << "the row of a hidden object left its eye button unchecked";
+    fc::QObjectItemWidget* pBefore = pBrowser->GetRow(n - 2);
+    EXPECT_EQ(pBefore->GetNameLabel()->text(), QStringLiteral("many.stl (%1)").arg(n - 2));
+    EXPECT_FALSE(pBefore->GetEyeButton()->isChecked());
+
+    // Its eye shows the object; one Ctrl+Z hides it again.
+    pWindow->GetMainToolsContext()->GetActionHistory()->PushInteractionGuard();
+    QTest::mouseClick(pEye, Qt::LeftButton);
+    EXPECT_TRUE(pScene->GetObjects().back()->IsVisible());
+    EXPECT_FALSE(pEye->isChecked());
+    QTest::keySequence(pWindow, QKeySequence::Undo);
+    EXPECT_FALSE(pScene->GetObjects().back()->IsVisible());
+    EXPECT_TRUE(pLast->IsVisibilityChecked());
 }
 
 TEST_F(ObjectBrowserTest, TheViewShowsTheBrowserForASecondObjectAndForEveryRemoval)
