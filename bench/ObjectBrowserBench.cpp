@@ -1,6 +1,7 @@
 // The object browser over a scene of 1,000 meshes beside a plain QListWidget
 // with 1,000 items: rebuilding every row, and showing a new selection (every
-// tenth object) in the rows. Qt runs on its offscreen platform.
+// tenth object) in the rows; the rebuild also at 100,000 (a file of that many
+// solids), in a shown browser. Qt runs on its offscreen platform.
 
 #include <benchmark/benchmark.h>
 
@@ -43,10 +44,10 @@ public:
     bool FindRayIntersection(const Wm4::Ray3f&, fc::SceneHitInfo&) override { return false; }
 };
 
-std::shared_ptr<fc::Scene> MakeScene()
+std::shared_ptr<fc::Scene> MakeScene(int nObjects = kObjects)
 {
     auto pScene = std::make_shared<fc::Scene>();
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < nObjects; ++i) {
         pScene->AddSceneObject(std::make_shared<ListedSO>(), false);
     }
     return pScene;
@@ -55,18 +56,30 @@ std::shared_ptr<fc::Scene> MakeScene()
 void BM_BrowserRebuildRows(benchmark::State& state)
 {
     Application();
-    const std::shared_ptr<fc::Scene> pScene = MakeScene();
+    const std::shared_ptr<fc::Scene> pScene = MakeScene(static_cast<int>(state.range(0)));
     fc::QSceneGraphWidget browser(false, nullptr, 10);
     browser.SetScene(pScene);
+    if (state.range(1) != 0) {
+        browser.setMinimizeWidget(1.0f, false);
+    }
     for (auto _ : state) {
         browser.RebuildRows();
+        if (state.range(1) != 0) {
+            // What the event loop does next in a shown browser: polish, lay
+            // out and draw.
+            QCoreApplication::processEvents();
+        }
         state.PauseTiming();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
     state.counters["rows"] = browser.GetRowCount();
 }
-BENCHMARK(BM_BrowserRebuildRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BrowserRebuildRows)
+    ->ArgNames({"objects", "shown"})
+    ->Args({kObjects, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_BrowserSyncSelection(benchmark::State& state)
 {
@@ -93,16 +106,26 @@ void BM_QListWidgetRebuild(benchmark::State& state)
 {
     Application();
     QListWidget list;
+    if (state.range(1) != 0) {
+        list.show();
+    }
     for (auto _ : state) {
         list.clear();
-        for (int i = 0; i < kObjects; ++i) {
+        for (int i = 0; i < state.range(0); ++i) {
             auto* pItem = new QListWidgetItem(QStringLiteral("Mesh %1").arg(i), &list);
             pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
             pItem->setCheckState(Qt::Checked);
         }
+        if (state.range(1) != 0) {
+            QCoreApplication::processEvents();
+        }
     }
 }
-BENCHMARK(BM_QListWidgetRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QListWidgetRebuild)
+    ->ArgNames({"objects", "shown"})
+    ->Args({kObjects, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_QListWidgetSyncSelection(benchmark::State& state)
 {

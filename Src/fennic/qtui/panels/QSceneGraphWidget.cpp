@@ -327,9 +327,17 @@ void QSceneGraphWidget::MakeRowPartsInView()
     const int nBottom = nTop + std::max(m_pScrollArea->viewport()->height(), 0);
     const int nFirst = std::max(nTop / QObjectItemWidget::Height - nRowsBeyondView, 0);
     const int nLast = std::min(nBottom / QObjectItemWidget::Height + nRowsBeyondView, nCount - 1);
+    // Each part shown in a shown row lays out its ancestors, the whole list
+    // among them: the list's layout waits until all rows have their parts and
+    // lays the list out once, from the event loop. The rows keep their places
+    // meanwhile (each has its fixed height).
+    QLayout* pListLayout = m_pListWidget->layout();
+    const bool bWasEnabled = pListLayout->isEnabled();
+    pListLayout->setEnabled(false);
     for (int i = nFirst; i <= nLast; ++i) {
         m_vRows[i].pWidget->MakeParts();
     }
+    pListLayout->setEnabled(bWasEnabled);
 }
 
 bool QSceneGraphWidget::eventFilter(QObject* pWatched, QEvent* pEvent)
