@@ -237,11 +237,14 @@ TEST_F(ObjectBrowserTest, BeforeAThumbnailTheToolEndsTheDecorationsGoAndTheBrows
 // the browser lists them once they are all in (following each addition
 // redid its layout and highlights over every row, for every solid), with
 // their names and the last one selected, as each addition leaves it.
-// An ASCII STL of n solids of one triangle each, side by side.
-void WriteSolids(const QString& sPath, int n)
+// "many.stl" in the folder: an ASCII STL of n solids of one triangle each,
+// side by side.
+QString WriteSolids(const QTemporaryDir& folder, int n)
 {
+    EXPECT_TRUE(folder.isValid());
+    const QString sPath = folder.filePath(QStringLiteral("many.stl"));
     QFile file(sPath);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Text));
     QTextStream out(&file);
     for (int i = 0; i < n; ++i) {
         const float x = 2.0f * static_cast<float>(i);
@@ -249,6 +252,7 @@ void WriteSolids(const QString& sPath, int n)
         out << "   vertex " << x << " 0 0\n   vertex " << x + 1 << " 0 0\n   vertex " << x << " 1 0\n";
         out << "  endloop\n endfacet\nendsolid part" << i << "\n";
     }
+    return sPath;
 }
 
 TEST_F(ObjectBrowserTest, AFileOfManySolidsIsListedOnceAllItsObjectsAreIn)
@@ -256,9 +260,7 @@ TEST_F(ObjectBrowserTest, AFileOfManySolidsIsListedOnceAllItsObjectsAreIn)
     REQUIRE_DISPLAY();
     constexpr int n = 40;
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString sPath = folder.filePath(QStringLiteral("many.stl"));
-    WriteSolids(sPath, n);
+    const QString sPath = WriteSolids(folder, n);
     MainWindow* pWindow = MainWindow::GetInstance();
     fc::QSceneGraphWidget* pBrowser = pWindow->GetObjectBrowser();
     ASSERT_NE(pBrowser, nullptr);
@@ -297,9 +299,7 @@ TEST_F(ObjectBrowserTest, AFileOfThousandsOfSolidsMakesTheWidgetsOfTheRowsInView
     REQUIRE_DISPLAY();
     constexpr int n = 3000;
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString sPath = folder.filePath(QStringLiteral("many.stl"));
-    WriteSolids(sPath, n);
+    const QString sPath = WriteSolids(folder, n);
     MainWindow* pWindow = Window();
     pWindow->BuildFullMenuBar();
     ShowAndActivate();
