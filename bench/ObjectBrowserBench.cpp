@@ -66,12 +66,14 @@ void BM_BrowserRebuildRows(benchmark::State& state)
         browser.RebuildRows();
         if (state.range(1) != 0) {
             // What the event loop does next in a shown browser: polish, lay
-            // out and draw.
+            // out and draw, and delete the rows that left.
             QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            state.PauseTiming();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            state.ResumeTiming();
         }
-        state.PauseTiming();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
     }
     state.counters["rows"] = browser.GetRowCount();
 }

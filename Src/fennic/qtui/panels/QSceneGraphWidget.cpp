@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,6 +83,40 @@ QString ActionStyle(const QString& sBase)
                           "stretch stretch; }")
         .replace(QLatin1Char('@'), sBase);
 }
+
+// Deletes rows that left the list, from the event loop: it is deleted later
+// itself, and its going deletes them. Each row deleted makes the list's
+// layout search its items for it, so the layout is emptied for the moment and
+// filled again in the same order: deleted one by one beside the many rows
+// listed since, a list of many thousand rows took minutes to go.
+class RowSweeper : public QObject
+{
+public:
+    RowSweeper(QObject* pOwner, QWidget* pList, const std::vector<QWidget*>& vRows)
+        : QObject(pOwner), m_pList(pList), m_vRows(vRows.begin(), vRows.end())
+    {
+    }
+    ~RowSweeper() override
+    {
+        QLayout* pLayout = m_pList != nullptr ? m_pList->layout() : nullptr;
+        std::vector<QLayoutItem*> vListed;
+        if (pLayout != nullptr) {
+            while (QLayoutItem* pItem = pLayout->takeAt(0)) {
+                vListed.push_back(pItem);
+            }
+        }
+        for (const QPointer<QWidget>& pRow : m_vRows) {
+            delete pRow.data();
+        }
+        for (QLayoutItem* pItem : vListed) {
+            pLayout->addItem(pItem);
+        }
+    }
+
+private:
+    QPointer<QWidget> m_pList;
+    std::vector<QPointer<QWidget>> m_vRows;
+};
 
 }  // namespace
 
@@ -283,12 +318,19 @@ void QSceneGraphWidget::AppendRow(const std::shared_ptr<SceneObject>& pObject)
 void QSceneGraphWidget::RebuildRows()
 {
     QLayout* pLayout = m_pListWidget->layout();
+    std::vector<QWidget*> vOldRows;
+    vOldRows.reserve(m_vRows.size());
     while (QLayoutItem* pItem = pLayout->takeAt(0)) {
         if (QWidget* pWidget = pItem->widget()) {
-            pWidget->hide();
-            pWidget->deleteLater();
+            vOldRows.push_back(pWidget);
         }
         delete pItem;
+    }
+    for (QWidget* pWidget : vOldRows) {
+        pWidget->hide();
+    }
+    if (!vOldRows.empty()) {
+        (new RowSweeper(this, m_pListWidget, vOldRows))->deleteLater();
     }
     m_vRows.clear();
     m_vSelectedRows.clear();

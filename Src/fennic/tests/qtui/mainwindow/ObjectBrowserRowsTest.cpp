@@ -477,6 +477,51 @@ TEST_F(ObjectBrowserRowsTest, ListingManyObjectsInAShownBrowserCostsTheSamePerRo
                                  << nMany;
 }
 
+// Listing the rows again (as after an import into a scene of many objects)
+// deletes the rows listed before from the event loop. Deleted one by one
+// beside the new rows, each made the list's layout search all of them: at
+// 16,000 rows each took 20 times as long as at 200, and 10^5 rows took
+// minutes to go.
+TEST_F(ObjectBrowserRowsTest, RowsListedBeforeGoAtTheSameCostPerRowFromAManyAsFromAFew)
+{
+    REQUIRE_DISPLAY();
+    QWidget parent;
+    parent.resize(400, 600);
+    QSceneGraphWidget browser(true, &parent, 10);
+    browser.resize(300, 500);
+    parent.show();
+    browser.show();
+    const auto secondsPerRowGone = [&](int nRows) {
+        m_pScene = std::make_shared<fc::Scene>();
+        for (int i = 0; i < nRows; ++i) {
+            Add("MeshSO", "part" + std::to_string(i));
+        }
+        browser.SetScene(m_pScene);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QPointer<QObjectItemWidget> pFirst = browser.GetRow(0);
+        browser.RebuildRows();
+        QCoreApplication::processEvents();
+        const double fStart = testsupport::ProcessSeconds();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const double fSeconds = testsupport::ProcessSeconds() - fStart;
+        EXPECT_TRUE(pFirst.isNull()) << "the rows listed before were not deleted";
+        return fSeconds / nRows;
+    };
+    constexpr int nFew = 200;
+    constexpr int nMany = 16000;
+    const double fFew = secondsPerRowGone(nFew);
+    const double fMany = secondsPerRowGone(nMany);
+    ASSERT_EQ(browser.GetRowCount(), nMany);
+    ASSERT_EQ(browser.GetLayoutRowCount(), nMany);
+    for (int i = 0; i < nMany; i += 997) {
+        EXPECT_EQ(browser.GetLayoutRow(i), browser.GetRow(i)) << i;
+        EXPECT_EQ(browser.GetRow(i)->GetName().toStdString(), "part" + std::to_string(i)) << i;
+    }
+    EXPECT_LT(fMany, 3 * fFew) << "seconds per row gone: " << fFew << " for " << nFew << " rows, " << fMany
+                               << " for " << nMany;
+}
+
 TEST_F(ObjectBrowserRowsTest, PlacementFollowsTheParentAndTheGripKeepsTheMinimum)
 {
     REQUIRE_DISPLAY();
