@@ -79,6 +79,29 @@ protected:
         return vNames;
     }
 
+    // A new scene of n meshes named "part0", "part1", ...
+    void FillScene(int n)
+    {
+        m_pScene = std::make_shared<fc::Scene>();
+        for (int i = 0; i < n; ++i) {
+            Add("MeshSO", "part" + std::to_string(i));
+        }
+    }
+
+    // A browser in a shown parent, as the window shows it.
+    struct ShownBrowser
+    {
+        ShownBrowser()
+        {
+            parent.resize(400, 600);
+            browser.resize(300, 500);
+            parent.show();
+            browser.show();
+        }
+        QWidget parent;
+        QSceneGraphWidget browser{true, &parent, 10};
+    };
+
     std::string Selected(const QSceneGraphWidget& browser)
     {
         std::string s;
@@ -439,17 +462,10 @@ TEST_F(ObjectBrowserRowsTest, BindingAnotherSceneRebuildsAtOnceAndForeignObjects
 TEST_F(ObjectBrowserRowsTest, ListingManyObjectsInAShownBrowserCostsTheSamePerRowAsListingAFew)
 {
     REQUIRE_DISPLAY();
-    QWidget parent;
-    parent.resize(400, 600);
-    QSceneGraphWidget browser(true, &parent, 10);
-    browser.resize(300, 500);
-    parent.show();
-    browser.show();
+    ShownBrowser shown;
+    QSceneGraphWidget& browser = shown.browser;
     const auto secondsPerRow = [&](int nRows) {
-        m_pScene = std::make_shared<fc::Scene>();
-        for (int i = 0; i < nRows; ++i) {
-            Add("MeshSO", "part" + std::to_string(i));
-        }
+        FillScene(nRows);
         browser.SetScene(nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -480,22 +496,15 @@ TEST_F(ObjectBrowserRowsTest, ListingManyObjectsInAShownBrowserCostsTheSamePerRo
 // Listing the rows again (as after an import into a scene of many objects)
 // deletes the rows listed before from the event loop. Deleted one by one
 // beside the new rows, each made the list's layout search all of them: at
-// 16,000 rows each took 20 times as long as at 200, and 10^5 rows took
+// 16,000 rows each took six times as long as at 200, and 10^5 rows took
 // minutes to go.
 TEST_F(ObjectBrowserRowsTest, RowsListedBeforeGoAtTheSameCostPerRowFromAManyAsFromAFew)
 {
     REQUIRE_DISPLAY();
-    QWidget parent;
-    parent.resize(400, 600);
-    QSceneGraphWidget browser(true, &parent, 10);
-    browser.resize(300, 500);
-    parent.show();
-    browser.show();
+    ShownBrowser shown;
+    QSceneGraphWidget& browser = shown.browser;
     const auto secondsPerRowGone = [&](int nRows) {
-        m_pScene = std::make_shared<fc::Scene>();
-        for (int i = 0; i < nRows; ++i) {
-            Add("MeshSO", "part" + std::to_string(i));
-        }
+        FillScene(nRows);
         browser.SetScene(m_pScene);
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
